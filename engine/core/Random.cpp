@@ -1,0 +1,8 @@
+#include "engine/core/Random.h"
+
+namespace eng {
+Random& random() {
+  static Random r;
+  return r;
+}
+}  // namespace eng
