@@ -38,7 +38,9 @@ std::vector<PrefStore::Entry> MemoryPrefStore::entries() const {
   std::vector<Entry> out;
   out.reserve(values_.size());
   for (const auto& [key, value] : values_) {
-    Entry e{key, Type::Int};
+    Entry e;
+    e.key = key;
+    e.type = Type::Int;
     if (auto* i = std::get_if<int>(&value)) {
       e.intValue = *i;
     } else if (auto* f = std::get_if<float>(&value)) {
