@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
+#include "engine/net/DeviceServices.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/PrefStore.h"
 #include "engine/time/Time.h"
@@ -26,6 +27,7 @@ constexpr const char* kHeadlessHint = "stylora --headless --frames 120 --screens
 App::App(AppConfig config) : config_(std::move(config)) { g_current = this; }
 
 App::~App() {
+  if (g_current == this) stopDeviceServices();
   frameLoop().setRender(nullptr);
   frameLoop().setPresent(nullptr);
   scenes().reset();
@@ -92,6 +94,10 @@ bool App::init(std::string& error) {
     SDL_free(base);
     if (std::filesystem::is_directory(root)) setResourceRoot(root);
   }
+
+  // Preferences, content server address, offline switch and analytics queue, now that the data
+  // folder and the resources are known.
+  startDeviceServices({dataDir_, config_.server, config_.offline});
 
   if (config_.seed) {
     random().seed(*config_.seed);
@@ -289,6 +295,7 @@ void App::runFrame() {
   }
   pollEvents();
   frameLoop().frame(dt);
+  updateDeviceServices();
   ++framesRun_;
   pace(now);
 }
