@@ -54,6 +54,8 @@ void FrameLoop::frame(double unscaledDt) {
 
   scheduler().runTimers();
   scheduler().runRoutines();
+  // Tweens move after the routines that start them, so a tween begun this frame shows from the next.
+  TweenManager::instance().update(dt, t.unscaledDeltaTime());
   runHooks(FramePhase::AfterRoutines);
 
   sm.forEachRoot([&](Node& r) { r.lateUpdate(dt); });
