@@ -214,6 +214,8 @@ bool ContentServer::start() {
     int yes = 1;
     ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
+  // Small replies would otherwise wait out Nagle and the peer's delayed ACK (about 40 ms each).
+  http.set_tcp_nodelay(true);
   http.set_default_headers({{"X-Content-Type-Options", "nosniff"}});
 
   http.set_pre_routing_handler([impl](const httplib::Request& req, httplib::Response& res) {
