@@ -20,6 +20,7 @@
 #include "assets/art/Art.h"
 #include "assets/generator/CatalogTables.h"
 #include "assets/generator/ContentRules.h"
+#include "assets/generator/PngPalette.h"
 #include "assets/generator/Sound.h"
 
 namespace fs = std::filesystem;
@@ -185,13 +186,12 @@ json languageString(const json& src) {
   return j;
 }
 
-// The types every topic dresses; topics add a few of their own.
-const std::vector<int> kBaseTypes = {kDressSet, kTop, kBottom, kShoes, kHair, kBlush, kEyebrows, kEyeshadow, kLens,
-                                     kLips, kMascara, kEarrings, kBag, kNecklace, kFlowers, kGlass, kHat};
+// The types every topic dresses; each topic adds its own accessories and a few extra types.
+const std::vector<int> kBaseTypes = {kDressSet, kTop, kBottom, kShoes, kHair, kBlush, kEyebrows, kEyeshadow, kLens, kLips, kMascara};
 
 int itemCountFor(int type) {
   switch (type) {
-    case kDressSet: case kTop: case kBottom: case kShoes: case kHair: return 12;
+    case kDressSet: case kTop: case kBottom: case kShoes: case kHair: return 10;
     default: return 8;
   }
 }
@@ -306,6 +306,7 @@ int main(int argc, char** argv) {
       for (const auto& c : t["palette"]) pal.push_back(parseColor(c));
       std::vector<int> motifs = t["motifs"].get<std::vector<int>>();
       std::vector<int> types = kBaseTypes;
+      for (int x : t["accessories"]) types.push_back(x);
       for (int x : t["extra_types"]) types.push_back(x);
       for (int type : types) {
         int n = itemCountFor(type);
@@ -328,7 +329,13 @@ int main(int argc, char** argv) {
         }
       }
     }
-    runParallel(jobs.size(), [&](size_t i) { jobs[i].art = art::drawItem(jobs[i].spec); });
+    runParallel(jobs.size(), [&](size_t i) {
+      art::ItemArt& a = jobs[i].art;
+      a = art::drawItem(jobs[i].spec);
+      a.front.png = toPalettePng(a.front.png);
+      a.thumb.png = toPalettePng(a.thumb.png);
+      if (a.back) a.back->png = toPalettePng(a.back->png);
+    });
 
     std::map<int, TopicOut> topics;
     std::map<int, std::map<int, json>> itemsByTopicType;  // topic -> type -> items (in order)
@@ -504,7 +511,7 @@ int main(int argc, char** argv) {
       art::ItemArt a = art::drawItem(spec);
       const TypeDef* td = findType(type);
       std::string path = std::string("uploads/model/default_") + td->name + ".png.bytes";
-      res.write(pictureFileOf(path), a.front.png);
+      res.write(pictureFileOf(path), toPalettePng(a.front.png));
       defaults.push_back(json{{"type_id", type}, {"image", path}, {"pos_x", round2(a.pos_x)}, {"pos_y", round2(a.pos_y)}});
     }
 
@@ -514,8 +521,9 @@ int main(int argc, char** argv) {
       adopt(res, rel);
       if (modelImage.empty() && rel.find("body") != std::string::npos) modelImage = rel + ".bytes";
     }
-    for (int i = 0; i < 31; ++i) res.write("avatars/avatar_" + std::to_string(i) + ".png", art::drawAvatar(i).png);
-    for (const auto& name : art::namedAvatarNames()) res.write("avatars/leaderboard/" + name + ".png", art::drawNamedAvatar(name).png);
+    for (int i = 0; i < 31; ++i) res.write("avatars/avatar_" + std::to_string(i) + ".png", toPalettePng(art::drawAvatar(i).png));
+    for (const auto& name : art::namedAvatarNames())
+      res.write("avatars/leaderboard/" + name + ".png", toPalettePng(art::drawNamedAvatar(name).png));
 
     // ---- Settings ---------------------------------------------------------------------------------
     std::map<std::string, json> settings;  // key -> JSON value; written as text
