@@ -36,6 +36,8 @@ private:
     SDL_Texture* tex = nullptr;
     SDL_Renderer* owner = nullptr;
     uint64_t usedFrame = 0;
+    bool exact = false;   // holds finished screen pixels (see RenderSystem::drawRun)
+    uint64_t under = 0;   // what lay beneath when it did
   };
   std::vector<Run> runs_;
   // Movement of the root on screen: while it moves frame after frame the group draws live.

@@ -42,7 +42,7 @@ void targetSize(SDL_Renderer* sdl, int& w, int& h) {
 }
 // Marks a change of something drawn and says whether it now changes frame after frame.
 void noteChange(uint64_t& changedFrame, uint64_t& liveUntil, uint64_t frame, uint64_t hold) {
-  if (changedFrame + 1 == frame) liveUntil = frame + hold;
+  if (changedFrame != 0 && changedFrame + 1 == frame) liveUntil = frame + hold;
   changedFrame = frame;
 }
 }  // namespace
@@ -140,17 +140,25 @@ void RenderSystem::render(SDL_Renderer* sdl, const std::vector<Node*>& roots) {
   }
   if (flatteningEnabled) {
     for (auto& it : items_) {
-      if (!it.cache || frame_ <= it.cache->liveUntil_) continue;
       auto content = it.r->contentSignature();
-      if (!content || it.r->worldBounds().empty()) continue;
-      Affine2 rel = it.cache->node().worldMatrix().inverse() * it.r->node().worldMatrix();
-      it.sig = hashMatrix(mix(*content, uint64_t(it.r->sortingLayer()) << 32 | uint32_t(it.r->sortingOrder())), rel);
+      Bounds wb = it.r->worldBounds();
+      if (!content || wb.empty()) continue;
+      it.hasSig = true;
+      it.screen = wb.transformed(worldToScreen);
+      uint64_t base = mix(*content, uint64_t(uint32_t(it.r->sortingLayer())) << 32 | uint32_t(it.r->sortingOrder()));
+      it.absSig = hashMatrix(base, it.r->node().worldMatrix());
+      const bool groupMoving = it.cache && frame_ <= it.cache->liveUntil_;
+      // Inside a cache, what counts is the placement relative to the cache's root: a model moving
+      // as a whole is the group's change, not each layer's.
+      it.sig = it.cache ? hashMatrix(base, it.cache->node().worldMatrix().inverse() * it.r->node().worldMatrix())
+                        : it.absSig;
       auto& t = it.r->track_;
       if (t.sig != it.sig) {
         noteChange(t.changedFrame, t.liveUntil, frame_, kLiveHoldFrames);
         t.sig = it.sig;
       }
-      it.live = frame_ <= t.liveUntil;
+      it.changing = frame_ <= t.liveUntil || groupMoving;
+      it.live = !it.cache || it.changing;
     }
   }
 
@@ -191,73 +199,116 @@ void RenderSystem::drawRun(SDL_Renderer* sdl, RenderContext& ctx, CachedGroup& c
   auto& run = cache.runs_[ordinal];
   std::vector<std::pair<const Renderable*, uint64_t>> key;
   key.reserve(end - begin);
-  for (size_t i = begin; i < end; ++i) key.emplace_back(items_[i].r, items_[i].sig);
+  Bounds screen;
+  for (size_t i = begin; i < end; ++i) {
+    key.emplace_back(items_[i].r, items_[i].sig);
+    screen.encapsulate(items_[i].screen);
+  }
   const int vw = camera_.viewportWidth(), vh = camera_.viewportHeight();
-  bool valid = run.owner == sdl && run.key == key && run.viewportW == vw && run.viewportH == vh &&
-               sameMatrix(run.rootToScreen, cache.lastRootToScreen_);
-  if (!valid) {
-    if (run.tex) SDL_DestroyTexture(run.tex);
-    run.tex = nullptr;
-    run.owner = sdl;
-    run.key = std::move(key);
-    run.viewportW = vw;
-    run.viewportH = vh;
-    run.rootToScreen = cache.lastRootToScreen_;
-    run.rect = {0, 0, 0, 0};
-    Bounds world;
-    for (size_t i = begin; i < end; ++i) world.encapsulate(items_[i].r->worldBounds());
-    Bounds screen = world.transformed(ctx.worldToTarget);
-    int x0 = std::max(0, int(std::floor(screen.min.x)) - 1), y0 = std::max(0, int(std::floor(screen.min.y)) - 1);
-    int x1 = std::min(vw, int(std::ceil(screen.max.x)) + 1), y1 = std::min(vh, int(std::ceil(screen.max.y)) + 1);
-    ++stats_.flattenBakes;
-    if (x1 > x0 && y1 > y0) {
-      const int w = x1 - x0, h = y1 - y0;
-      SDL_Texture* target = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-      SDL_Texture* previous = SDL_GetRenderTarget(sdl);
-      if (target && SDL_SetRenderTarget(sdl, target) == 0) {
-        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 0);
-        SDL_RenderClear(sdl);
-        RenderContext sub = ctx;
-        sub.targetOrigin = {float(x0), float(y0)};
-        sub.worldToTarget = Affine2{1, 0, 0, 1, -float(x0), -float(y0)} * ctx.worldToTarget;
-        for (size_t i = begin; i < end; ++i) items_[i].r->draw(sub);
-        std::vector<uint32_t> px(size_t(w) * h);
-        SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4);
-        SDL_SetRenderTarget(sdl, previous);
-        // Blending onto a transparent target leaves colours multiplied by their alpha; undo that
-        // so the texture blends onto the screen like the layers would have one by one.
-        for (uint32_t& p : px) {
-          uint32_t a = p >> 24;
-          if (a == 0 || a == 255) continue;
-          auto un = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
-          p = a << 24 | un((p >> 16) & 255) << 16 | un((p >> 8) & 255) << 8 | un(p & 255);
-        }
-        run.tex = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
-        if (run.tex) {
-          SDL_UpdateTexture(run.tex, nullptr, px.data(), w * 4);
-          SDL_SetTextureBlendMode(run.tex, SDL_BLENDMODE_BLEND);
-          run.rect = {x0, y0, w, h};
-        }
-      } else {
-        logError("Flattened layers not drawn into a texture: ", SDL_GetError());
-        SDL_SetRenderTarget(sdl, previous);
-      }
-      if (target) SDL_DestroyTexture(target);
-    }
-    if (!run.tex && run.rect.w == 0 && x1 > x0 && y1 > y0) {
-      // No texture could be made: draw live this time, try again next frame.
-      run.key.clear();
-      for (size_t i = begin; i < end; ++i) items_[i].r->draw(ctx);
-      return;
+  const int x0 = std::max(0, int(std::floor(screen.min.x)) - 1), y0 = std::max(0, int(std::floor(screen.min.y)) - 1);
+  const int x1 = std::min(vw, int(std::ceil(screen.max.x)) + 1), y1 = std::min(vh, int(std::ceil(screen.max.y)) + 1);
+  const SDL_Rect rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+  if (rect.w == 0 || rect.h == 0) return;  // wholly off screen
+
+  // Exact mode: when everything drawn earlier under this rectangle is known and settled, the cache
+  // holds the finished screen pixels there (stretch over what lies beneath), so reusing it is the
+  // very same picture. Otherwise it holds the stretch alone, blended over whatever is beneath.
+  bool exact = clearFirst;
+  uint64_t under = mix(mix(0x11, uint64_t(Color32::from(clearColor).r) << 24 | Color32::from(clearColor).g << 16 |
+                                     Color32::from(clearColor).b << 8 | Color32::from(clearColor).a),
+                       uint64_t(rect.x) << 48 ^ uint64_t(rect.y) << 32 ^ uint64_t(rect.w) << 16 ^ uint64_t(rect.h));
+  const Bounds rb{{float(rect.x), float(rect.y)}, {float(rect.x + rect.w), float(rect.y + rect.h)}};
+  for (size_t k = 0; k < begin && exact; ++k) {
+    const Item& e = items_[k];
+    if (!e.hasSig) {
+      exact = false;  // unknown extent or content: might be under us
+    } else if (e.screen.intersects(rb)) {
+      if (e.changing) exact = false;
+      under = mix(under, mix(uint64_t(reinterpret_cast<uintptr_t>(e.r)), e.absSig));
     }
   }
-  run.usedFrame = frame_;
-  if (run.tex) {
+
+  bool valid = run.owner == sdl && run.tex && run.key == key && run.viewportW == vw && run.viewportH == vh &&
+               sameMatrix(run.rootToScreen, cache.lastRootToScreen_) && run.exact == exact &&
+               (!exact || run.under == under);
+  if (valid) {
     SDL_RenderCopy(sdl, run.tex, nullptr, &run.rect);
+    run.usedFrame = frame_;
     ++stats_.cachedDraws;
     ++stats_.drawCalls;
+    return;
   }
+
+  if (run.tex) SDL_DestroyTexture(run.tex);
+  run.tex = nullptr;
+  run.owner = sdl;
+  run.key = std::move(key);
+  run.viewportW = vw;
+  run.viewportH = vh;
+  run.rootToScreen = cache.lastRootToScreen_;
+  run.rect = rect;
+  run.exact = exact;
+  run.under = under;
+  run.usedFrame = frame_;
+  ++stats_.flattenBakes;
+  const int w = rect.w, h = rect.h;
+  std::vector<uint32_t> px(size_t(w) * h);
+
+  if (exact) {
+    // Draw the stretch where it belongs and keep the finished pixels.
+    for (size_t i = begin; i < end; ++i) {
+      items_[i].r->draw(ctx);
+      ++stats_.renderablesDrawn;
+    }
+    if (SDL_RenderReadPixels(sdl, &rect, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) != 0) {
+      logError("Flattened layers not read back: ", SDL_GetError());
+      run.key.clear();
+      return;
+    }
+    run.tex = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!run.tex) return;
+    SDL_UpdateTexture(run.tex, nullptr, px.data(), w * 4);
+    SDL_SetTextureBlendMode(run.tex, SDL_BLENDMODE_NONE);
+    return;
+  }
+
+  SDL_Texture* target = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  SDL_Texture* previous = SDL_GetRenderTarget(sdl);
+  bool drawn = false;
+  if (target && SDL_SetRenderTarget(sdl, target) == 0) {
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 0);
+    SDL_RenderClear(sdl);
+    RenderContext sub = ctx;
+    sub.targetOrigin = {float(x0), float(y0)};
+    sub.worldToTarget = Affine2{1, 0, 0, 1, -float(x0), -float(y0)} * ctx.worldToTarget;
+    for (size_t i = begin; i < end; ++i) items_[i].r->draw(sub);
+    drawn = SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) == 0;
+  }
+  SDL_SetRenderTarget(sdl, previous);
+  if (target) SDL_DestroyTexture(target);
+  if (drawn) {
+    // Blending onto a transparent target leaves colours multiplied by their alpha; undo that so
+    // the texture blends onto the screen like the layers would have one by one.
+    for (uint32_t& p : px) {
+      uint32_t a = p >> 24;
+      if (a == 0 || a == 255) continue;
+      auto un = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
+      p = a << 24 | un((p >> 16) & 255) << 16 | un((p >> 8) & 255) << 8 | un(p & 255);
+    }
+    run.tex = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+  }
+  if (!run.tex) {
+    logError("Flattened layers not drawn into a texture: ", SDL_GetError());
+    run.key.clear();
+    for (size_t i = begin; i < end; ++i) items_[i].r->draw(ctx);
+    return;
+  }
+  SDL_UpdateTexture(run.tex, nullptr, px.data(), w * 4);
+  SDL_SetTextureBlendMode(run.tex, SDL_BLENDMODE_BLEND);
+  SDL_RenderCopy(sdl, run.tex, nullptr, &run.rect);
+  ++stats_.cachedDraws;
+  ++stats_.drawCalls;
 }
 
 }  // namespace eng
