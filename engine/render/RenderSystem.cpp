@@ -34,11 +34,25 @@ uint64_t hashMatrix(uint64_t h, const Affine2& m) {
 bool sameMatrix(const Affine2& x, const Affine2& y) {
   return x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d && x.tx == y.tx && x.ty == y.ty;
 }
-void targetSize(SDL_Renderer* sdl, int& w, int& h) {
-  if (SDL_Texture* t = SDL_GetRenderTarget(sdl))
+// The size drawn in: a target texture's, the logical canvas when SDL scales the window to it, or
+// the output's. scaled tells whether SDL stretches what is drawn on its way to the pixels.
+void targetSize(SDL_Renderer* sdl, int& w, int& h, bool& scaled) {
+  scaled = false;
+  if (SDL_Texture* t = SDL_GetRenderTarget(sdl)) {
     SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
-  else
-    SDL_GetRendererOutputSize(sdl, &w, &h);
+    return;
+  }
+  int lw = 0, lh = 0;
+  SDL_RenderGetLogicalSize(sdl, &lw, &lh);
+  SDL_GetRendererOutputSize(sdl, &w, &h);
+  if (lw > 0 && lh > 0) {
+    scaled = lw != w || lh != h;
+    w = lw;
+    h = lh;
+  }
+  float sx = 1, sy = 1;
+  SDL_RenderGetScale(sdl, &sx, &sy);
+  if (sx != 1.f || sy != 1.f) scaled = true;
 }
 // Marks a change of something drawn and says whether it now changes frame after frame.
 void noteChange(uint64_t& changedFrame, uint64_t& liveUntil, uint64_t frame, uint64_t hold) {
@@ -99,7 +113,7 @@ void RenderSystem::render(SDL_Renderer* sdl, const std::vector<Node*>& roots) {
   ++frame_;
   stats_.drawCalls = stats_.renderablesDrawn = stats_.cachedDraws = 0;
   int w = 0, h = 0;
-  targetSize(sdl, w, h);
+  targetSize(sdl, w, h, scaledOutput_);
   camera_.setViewport(w, h);
   if (clearFirst) {
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
@@ -168,6 +182,8 @@ void RenderSystem::render(SDL_Renderer* sdl, const std::vector<Node*>& roots) {
   ctx.worldToTarget = worldToScreen;
   ctx.frame = frame_;
   ctx.stats = &stats_;
+  ctx.targetWidth = w;
+  ctx.targetHeight = h;
   lastOrder_.clear();
   std::unordered_map<CachedGroup*, size_t> ordinals;
   for (size_t i = 0; i < items_.size();) {
@@ -213,7 +229,8 @@ void RenderSystem::drawRun(SDL_Renderer* sdl, RenderContext& ctx, CachedGroup& c
   // Exact mode: when everything drawn earlier under this rectangle is known and settled, the cache
   // holds the finished screen pixels there (stretch over what lies beneath), so reusing it is the
   // very same picture. Otherwise it holds the stretch alone, blended over whatever is beneath.
-  bool exact = clearFirst;
+  // Read-back pixels are only the drawn ones when SDL does not stretch them to the window.
+  bool exact = clearFirst && !scaledOutput_;
   uint64_t under = mix(mix(0x11, uint64_t(Color32::from(clearColor).r) << 24 | Color32::from(clearColor).g << 16 |
                                      Color32::from(clearColor).b << 8 | Color32::from(clearColor).a),
                        uint64_t(rect.x) << 48 ^ uint64_t(rect.y) << 32 ^ uint64_t(rect.w) << 16 ^ uint64_t(rect.h));
@@ -282,6 +299,8 @@ void RenderSystem::drawRun(SDL_Renderer* sdl, RenderContext& ctx, CachedGroup& c
     RenderContext sub = ctx;
     sub.targetOrigin = {float(x0), float(y0)};
     sub.worldToTarget = Affine2{1, 0, 0, 1, -float(x0), -float(y0)} * ctx.worldToTarget;
+    sub.targetWidth = w;
+    sub.targetHeight = h;
     for (size_t i = begin; i < end; ++i) items_[i].r->draw(sub);
     drawn = SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) == 0;
   }

@@ -66,6 +66,7 @@ private:
   Camera camera_;
   RenderStats stats_;
   uint64_t frame_ = 0;
+  bool scaledOutput_ = false;
   uint32_t treeCounter_ = 0;
   std::vector<Item> items_;
   std::vector<MaskRef> masks_;

@@ -55,6 +55,8 @@ struct RenderContext {
   // targetOrigin on the screen).
   Affine2 worldToTarget{};
   Vec2 targetOrigin{};
+  // Size of the current target in the units drawn in (pixels, or the logical canvas when SDL scales).
+  int targetWidth = 0, targetHeight = 0;
   uint64_t frame = 0;
   RenderStats* stats = nullptr;
 
