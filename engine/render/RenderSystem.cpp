@@ -209,63 +209,120 @@ void RenderSystem::render(SDL_Renderer* sdl, const std::vector<Node*>& roots) {
   }
 }
 
+namespace {
+SDL_Rect pixelRect(const Bounds& b, int vw, int vh) {
+  if (b.empty()) return {0, 0, 0, 0};
+  int x0 = std::max(0, int(std::floor(b.min.x)) - 1), y0 = std::max(0, int(std::floor(b.min.y)) - 1);
+  int x1 = std::min(vw, int(std::ceil(b.max.x)) + 1), y1 = std::min(vh, int(std::ceil(b.max.y)) + 1);
+  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+bool sameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+Bounds boundsOf(const SDL_Rect& r) { return {{float(r.x), float(r.y)}, {float(r.x + r.w), float(r.y + r.h)}}; }
+
+// The screen area where two lists of drawn things differ: for every renderable that was added,
+// removed or changed, where it was and where it is. Both lists are small (tens of entries).
+void addDifferences(Bounds& dirty, const std::vector<CachedGroup::Entry>& before,
+                    const std::vector<CachedGroup::Entry>& now) {
+  for (const auto& n : now) {
+    auto it = std::find_if(before.begin(), before.end(), [&](const auto& b) { return b.r == n.r; });
+    if (it == before.end()) {
+      dirty.encapsulate(n.screen);
+    } else if (it->sig != n.sig) {
+      dirty.encapsulate(n.screen);
+      dirty.encapsulate(it->screen);
+    }
+  }
+  for (const auto& b : before)
+    if (std::none_of(now.begin(), now.end(), [&](const auto& n) { return n.r == b.r; })) dirty.encapsulate(b.screen);
+}
+}  // namespace
+
 void RenderSystem::drawRun(SDL_Renderer* sdl, RenderContext& ctx, CachedGroup& cache, size_t ordinal, size_t begin,
                            size_t end) {
   if (cache.runs_.size() <= ordinal) cache.runs_.resize(ordinal + 1);
   auto& run = cache.runs_[ordinal];
-  std::vector<std::pair<const Renderable*, uint64_t>> key;
-  key.reserve(end - begin);
+  std::vector<CachedGroup::Entry> members;
+  members.reserve(end - begin);
   Bounds screen;
   for (size_t i = begin; i < end; ++i) {
-    key.emplace_back(items_[i].r, items_[i].sig);
+    members.push_back({items_[i].r, items_[i].sig, items_[i].screen});
     screen.encapsulate(items_[i].screen);
   }
   const int vw = camera_.viewportWidth(), vh = camera_.viewportHeight();
-  const int x0 = std::max(0, int(std::floor(screen.min.x)) - 1), y0 = std::max(0, int(std::floor(screen.min.y)) - 1);
-  const int x1 = std::min(vw, int(std::ceil(screen.max.x)) + 1), y1 = std::min(vh, int(std::ceil(screen.max.y)) + 1);
-  const SDL_Rect rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+  const SDL_Rect rect = pixelRect(screen, vw, vh);
   if (rect.w == 0 || rect.h == 0) return;  // wholly off screen
 
   // Exact mode: when everything drawn earlier under this rectangle is known and settled, the cache
-  // holds the finished screen pixels there (stretch over what lies beneath), so reusing it is the
-  // very same picture. Otherwise it holds the stretch alone, blended over whatever is beneath.
+  // holds the finished screen pixels there (the stretch over what lies beneath), so reusing it is
+  // the very same picture. Otherwise it holds the stretch alone, blended over whatever is beneath.
   // Read-back pixels are only the drawn ones when SDL does not stretch them to the window.
   bool exact = clearFirst && !scaledOutput_;
-  uint64_t under = mix(mix(0x11, uint64_t(Color32::from(clearColor).r) << 24 | Color32::from(clearColor).g << 16 |
-                                     Color32::from(clearColor).b << 8 | Color32::from(clearColor).a),
-                       uint64_t(rect.x) << 48 ^ uint64_t(rect.y) << 32 ^ uint64_t(rect.w) << 16 ^ uint64_t(rect.h));
-  const Bounds rb{{float(rect.x), float(rect.y)}, {float(rect.x + rect.w), float(rect.y + rect.h)}};
+  std::vector<CachedGroup::Entry> under;
+  const Bounds rb = boundsOf(rect);
   for (size_t k = 0; k < begin && exact; ++k) {
     const Item& e = items_[k];
-    if (!e.hasSig) {
-      exact = false;  // unknown extent or content: might be under us
-    } else if (e.screen.intersects(rb)) {
-      if (e.changing) exact = false;
-      under = mix(under, mix(uint64_t(reinterpret_cast<uintptr_t>(e.r)), e.absSig));
-    }
+    if (!e.hasSig || (e.screen.intersects(rb) && e.changing))
+      exact = false;  // unknown extent or content, or changing: might be under us
+    else if (e.screen.intersects(rb))
+      under.push_back({e.r, e.absSig, e.screen});
   }
 
-  bool valid = run.owner == sdl && run.tex && run.key == key && run.viewportW == vw && run.viewportH == vh &&
-               sameMatrix(run.rootToScreen, cache.lastRootToScreen_) && run.exact == exact &&
-               (!exact || run.under == under);
-  if (valid) {
+  const bool comparable = run.owner == sdl && run.tex && run.viewportW == vw && run.viewportH == vh &&
+                          sameMatrix(run.rootToScreen, cache.lastRootToScreen_) && run.exact == exact &&
+                          sameRect(run.rect, rect) && clearColor == runClear_;
+  Bounds dirty;
+  if (comparable) {
+    addDifferences(dirty, run.members, members);
+    if (exact) addDifferences(dirty, run.under, under);
+  }
+  if (comparable && dirty.empty()) {
     SDL_RenderCopy(sdl, run.tex, nullptr, &run.rect);
     run.usedFrame = frame_;
     ++stats_.cachedDraws;
     ++stats_.drawCalls;
     return;
   }
+  runClear_ = clearColor;
+
+  if (comparable && exact) {
+    // Redraw only where something changed: the screen beneath is already right there, so drawing
+    // the renderers of the stretch that reach that area (whole: clipped scaled blits sample
+    // differently) finishes those pixels; the rest of the rectangle comes from the cache.
+    SDL_Rect clip = pixelRect(dirty, vw, vh);
+    SDL_IntersectRect(&clip, &rect, &clip);
+    if (clip.w > 0 && clip.h > 0 && int64_t(clip.w) * clip.h * 10 < int64_t(rect.w) * rect.h * 9) {
+      ++stats_.flattenBakes;
+      ++stats_.partialBakes;
+      const Bounds reach{{float(clip.x) - 1, float(clip.y) - 1}, {float(clip.x + clip.w) + 1, float(clip.y + clip.h) + 1}};
+      for (size_t i = begin; i < end; ++i)
+        if (items_[i].screen.intersects(reach)) items_[i].r->draw(ctx);
+      std::vector<uint32_t> px(size_t(clip.w) * clip.h);
+      int ok = SDL_RenderReadPixels(sdl, &clip, SDL_PIXELFORMAT_ARGB8888, px.data(), clip.w * 4);
+      if (ok == 0) {
+        SDL_Rect local{clip.x - rect.x, clip.y - rect.y, clip.w, clip.h};
+        SDL_UpdateTexture(run.tex, &local, px.data(), clip.w * 4);
+        run.members = std::move(members);
+        run.under = std::move(under);
+        run.usedFrame = frame_;
+        SDL_RenderCopy(sdl, run.tex, nullptr, &run.rect);
+        ++stats_.cachedDraws;
+        ++stats_.drawCalls;
+        return;
+      }
+      logError("Flattened layers not read back: ", SDL_GetError());
+    }
+  }
 
   if (run.tex) SDL_DestroyTexture(run.tex);
   run.tex = nullptr;
   run.owner = sdl;
-  run.key = std::move(key);
+  run.members = std::move(members);
+  run.under = std::move(under);
   run.viewportW = vw;
   run.viewportH = vh;
   run.rootToScreen = cache.lastRootToScreen_;
   run.rect = rect;
   run.exact = exact;
-  run.under = under;
   run.usedFrame = frame_;
   ++stats_.flattenBakes;
   const int w = rect.w, h = rect.h;
@@ -279,7 +336,7 @@ void RenderSystem::drawRun(SDL_Renderer* sdl, RenderContext& ctx, CachedGroup& c
     }
     if (SDL_RenderReadPixels(sdl, &rect, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) != 0) {
       logError("Flattened layers not read back: ", SDL_GetError());
-      run.key.clear();
+      run.members.clear();
       return;
     }
     run.tex = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
@@ -297,8 +354,8 @@ void RenderSystem::drawRun(SDL_Renderer* sdl, RenderContext& ctx, CachedGroup& c
     SDL_SetRenderDrawColor(sdl, 0, 0, 0, 0);
     SDL_RenderClear(sdl);
     RenderContext sub = ctx;
-    sub.targetOrigin = {float(x0), float(y0)};
-    sub.worldToTarget = Affine2{1, 0, 0, 1, -float(x0), -float(y0)} * ctx.worldToTarget;
+    sub.targetOrigin = {float(rect.x), float(rect.y)};
+    sub.worldToTarget = Affine2{1, 0, 0, 1, -float(rect.x), -float(rect.y)} * ctx.worldToTarget;
     sub.targetWidth = w;
     sub.targetHeight = h;
     for (size_t i = begin; i < end; ++i) items_[i].r->draw(sub);
@@ -319,7 +376,7 @@ void RenderSystem::drawRun(SDL_Renderer* sdl, RenderContext& ctx, CachedGroup& c
   }
   if (!run.tex) {
     logError("Flattened layers not drawn into a texture: ", SDL_GetError());
-    run.key.clear();
+    run.members.clear();
     for (size_t i = begin; i < end; ++i) items_[i].r->draw(ctx);
     return;
   }

@@ -67,6 +67,7 @@ private:
   RenderStats stats_;
   uint64_t frame_ = 0;
   bool scaledOutput_ = false;
+  Color runClear_{};  // clear colour the exact caches were drawn over
   uint32_t treeCounter_ = 0;
   std::vector<Item> items_;
   std::vector<MaskRef> masks_;

@@ -45,7 +45,8 @@ struct RenderStats {
   int renderablesDrawn = 0; // renderables drawn live this frame
   int cachedDraws = 0;      // flattened layer textures drawn this frame
   uint64_t maskBakes = 0;   // mask composites recomputed (running total)
-  uint64_t flattenBakes = 0;// flattened layer textures rebuilt (running total)
+  uint64_t flattenBakes = 0;// flattened layer textures rebuilt, wholly or in part (running total)
+  uint64_t partialBakes = 0;// of those, rebuilt only where something changed
 };
 
 struct RenderContext {

@@ -118,6 +118,46 @@ TEST(FlattenedLayers, InterleavedRendererSplitsTheCacheAndChangesRebuildOnlyWhen
   EXPECT_EQ(s.rs.stats().cachedDraws, 1);
 }
 
+TEST(FlattenedLayers, SmallChangeRedrawsOnlyItsAreaAndStaysExact) {
+  Stage s(true);
+  // Settle with the spark away, so the whole model is one exact stretch over the backdrop.
+  s.intruder->setSortingOrder(100);
+  s.draw(true, 3);
+  ASSERT_EQ(s.rs.stats().cachedDraws, 1);
+  Node& model = *s.model;
+  auto earringPicture = [] {
+    return paintedSprite(30, 40, [](int x, int y) {
+      return Color32{250, 200, 40, uint8_t((x + y) % 7 == 0 ? 120 : 255)};
+    });
+  };
+  auto& earring = addSprite(model, "Earring", earringPicture(), "DressUp", 35, {0.6f, 1.3f});
+  earring.node().setLocalRotation(-20.f);
+  earring.node().setLocalScale({1.3f, 0.9f});
+  s.draw(true);
+  uint64_t partial = s.rs.stats().partialBakes;
+  EXPECT_GE(partial, 1u) << "a new small layer redraws only its own area";
+  s.draw(true);
+  // Moving and recolouring it, hiding a big layer (taps a few frames apart): each time a partial
+  // or full rebuild, and always the same picture as drawing every layer.
+  earring.node().setLocalPosition({0.1f, 0.2f});
+  s.draw(true, 2);
+  earring.setColor({0.3f, 1, 1, 0.7f});
+  s.draw(true, 2);
+  s.veil->node().setActive(false);
+  s.draw(true, 2);
+  EXPECT_EQ(s.rs.stats().cachedDraws, 1);
+  EXPECT_GT(s.rs.stats().partialBakes, partial);
+
+  Stage ref(true);
+  ref.intruder->setSortingOrder(100);
+  auto& e2 = addSprite(*ref.model, "Earring", earringPicture(), "DressUp", 35, {0.1f, 0.2f});
+  e2.node().setLocalRotation(-20.f);
+  e2.node().setLocalScale({1.3f, 0.9f});
+  e2.setColor({0.3f, 1, 1, 0.7f});
+  ref.veil->node().setActive(false);
+  EXPECT_EQ(maxChannelDiff(ref.draw(false), s.canvas.snapshot()), 0);
+}
+
 TEST(FlattenedLayers, SomethingChangingEveryFrameIsDrawnLive) {
   Stage s(true);
   s.draw(true, 2);
