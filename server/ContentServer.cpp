@@ -180,7 +180,7 @@ struct ContentServer::Impl {
     if (!req.has_param("channel")) return answerError(res, 400, "channel missing");
     auto result = collector.append(req.get_param_value("channel"), req.body);
     if (result.status != 200) return answerError(res, result.status, result.message);
-    res.set_content(nlohmann::json{{"success", "true"}, {"code", 200}, {"records", result.records}}.dump(), kJson);
+    res.set_content(nlohmann::json{{"success", "true"}, {"code", 200}, {"records", result.records}, {"duplicates", result.duplicates}}.dump(), kJson);
   }
 };
 
@@ -214,6 +214,8 @@ bool ContentServer::start() {
     int yes = 1;
     ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
+  // Small replies would otherwise wait out Nagle and the peer's delayed ACK (about 40 ms each).
+  http.set_tcp_nodelay(true);
   http.set_default_headers({{"X-Content-Type-Options", "nosniff"}});
 
   http.set_pre_routing_handler([impl](const httplib::Request& req, httplib::Response& res) {

@@ -261,3 +261,29 @@ TEST(Endpoints, ServerBaseSetsEveryAddress) {
 }
 
 }  // namespace
+
+#include "engine/net/NodeRequests.h"
+#include "engine/scene/Node.h"
+
+namespace {
+
+TEST_F(HttpTest, RequestsOfANodeAreCancelledWhenTheNodeIsFreed) {
+  int ran = 0;
+  auto node = std::make_unique<eng::Node>("Loader");
+  client.get(server.url("/hello"), [&](const eng::HttpResponse&) { ++ran; }, {}, &eng::requestOwner(*node));
+  client.get(server.url("/slow"), [&](const eng::HttpResponse&) { ++ran; }, {}, &eng::requestOwner(*node));
+  ASSERT_TRUE(waitFor([&] { return slowHits.load() == 1 && client.activeCount() == 1; }));
+  node.reset();
+  server.release();
+  ASSERT_TRUE(workerIdle(client));
+  eng::runMainThreadTasks();
+  EXPECT_EQ(ran, 0);
+
+  // A node that lives on gets its answer.
+  eng::Node keeper("Keeper");
+  bool done = false;
+  client.get(server.url("/hello"), [&](const eng::HttpResponse& r) { done = r.ok; }, {}, &eng::requestOwner(keeper));
+  EXPECT_TRUE(pumpUntil([&] { return done; }));
+}
+
+}  // namespace
