@@ -180,7 +180,7 @@ struct ContentServer::Impl {
     if (!req.has_param("channel")) return answerError(res, 400, "channel missing");
     auto result = collector.append(req.get_param_value("channel"), req.body);
     if (result.status != 200) return answerError(res, result.status, result.message);
-    res.set_content(nlohmann::json{{"success", "true"}, {"code", 200}, {"records", result.records}}.dump(), kJson);
+    res.set_content(nlohmann::json{{"success", "true"}, {"code", 200}, {"records", result.records}, {"duplicates", result.duplicates}}.dump(), kJson);
   }
 };
 

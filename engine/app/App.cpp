@@ -208,9 +208,10 @@ void App::setAppFocus(bool focus) {
 void App::setAppPaused(bool paused) {
   if (pausedApp_ == paused) return;
   pausedApp_ = paused;
-  // The OS may kill a backgrounded app without another word: what is written must be durable now.
-  if (paused) prefs().commit();
   scenes().forEachRoot([&](Node& r) { r.broadcastAppPause(paused); });
+  // The OS may kill a backgrounded app without another word: what is written, including what the
+  // pause hooks just wrote, must be durable now.
+  if (paused) prefs().commit();
 }
 
 void App::handleEvent(const SDL_Event& e) {
