@@ -3,6 +3,7 @@
 #include "EngineFixture.h"
 #include "engine/app/App.h"
 #include "engine/core/MainThread.h"
+#include "engine/core/Random.h"
 #include "engine/routine/Routine.h"
 #include "engine/routine/Timers.h"
 #include "engine/store/PrefStore.h"
@@ -171,4 +172,26 @@ TEST_F(FrameLoopTest, AppEventsReachComponentsAndHandlers) {
   EXPECT_EQ(got.rgba[1], 20);
   EXPECT_EQ(got.rgba[2], 30);
   std::filesystem::remove_all(config.dataDir);
+}
+
+TEST_F(FrameLoopTest, SeedFlagMakesEveryDrawRepeat) {
+  auto drawsAfterInit = [](std::optional<uint64_t> seed) {
+    AppConfig config;
+    config.headless = true;
+    config.seed = seed;
+    config.dataDir = std::filesystem::temp_directory_path() / ("stylora_seed_" + std::to_string(::getpid()));
+    std::vector<int> draws;
+    {
+      App app(config);
+      std::string error;
+      EXPECT_TRUE(app.init(error)) << error;
+      for (int i = 0; i < 8; ++i) draws.push_back(eng::random().range(0, 1000000));
+    }
+    std::filesystem::remove_all(config.dataDir);
+    return draws;
+  };
+  EXPECT_EQ(drawsAfterInit(42), drawsAfterInit(42));
+  EXPECT_NE(drawsAfterInit(42), drawsAfterInit(43));
+  EXPECT_NE(drawsAfterInit(std::nullopt), drawsAfterInit(std::nullopt));
+  installDeviceClock(nullptr);
 }
