@@ -3,6 +3,7 @@
 #include "EngineFixture.h"
 #include "engine/app/App.h"
 #include "engine/core/MainThread.h"
+#include "engine/core/Random.h"
 #include "engine/routine/Routine.h"
 #include "engine/routine/Timers.h"
 #include "engine/store/PrefStore.h"
@@ -117,7 +118,9 @@ TEST_F(FrameLoopTest, AppEventsReachComponentsAndHandlers) {
 
   std::vector<std::pair<int, int>> clicks;
   int seenByLater = 0;
+  std::vector<std::pair<float, float>> fingers;
   app.addEventHandler([&](const SDL_Event& e) {
+    if (e.type == SDL_FINGERDOWN) fingers.emplace_back(e.tfinger.x, e.tfinger.y);
     if (e.type != SDL_MOUSEBUTTONDOWN) return false;
     clicks.emplace_back(e.button.x, e.button.y);
     return true;  // consumed
@@ -139,6 +142,11 @@ TEST_F(FrameLoopTest, AppEventsReachComponentsAndHandlers) {
   e.button.x = 375;
   e.button.y = 667;
   push(e);
+  e = {};
+  e.type = SDL_FINGERDOWN;
+  e.tfinger.x = 0.5f;  // SDL's fraction of the window
+  e.tfinger.y = 0.25f;
+  push(e);
   log.clear();
   commits = 0;
   app.runFrame();
@@ -148,6 +156,7 @@ TEST_F(FrameLoopTest, AppEventsReachComponentsAndHandlers) {
   EXPECT_EQ(log[2], "commit");  // at once on going to the background, after the pause hooks wrote
   EXPECT_EQ(clicks, (std::vector<std::pair<int, int>>{{375, 667}}));  // headless: canvas pixels as they are
   EXPECT_EQ(seenByLater, 0);
+  EXPECT_EQ(fingers, (std::vector<std::pair<float, float>>{{375.f, 333.5f}}));  // fingers too, in canvas pixels
 
   e = {};
   e.type = SDL_APP_DIDENTERFOREGROUND;
@@ -171,4 +180,26 @@ TEST_F(FrameLoopTest, AppEventsReachComponentsAndHandlers) {
   EXPECT_EQ(got.rgba[1], 20);
   EXPECT_EQ(got.rgba[2], 30);
   std::filesystem::remove_all(config.dataDir);
+}
+
+TEST_F(FrameLoopTest, SeedFlagMakesEveryDrawRepeat) {
+  auto drawsAfterInit = [](std::optional<uint64_t> seed) {
+    AppConfig config;
+    config.headless = true;
+    config.seed = seed;
+    config.dataDir = std::filesystem::temp_directory_path() / ("stylora_seed_" + std::to_string(::getpid()));
+    std::vector<int> draws;
+    {
+      App app(config);
+      std::string error;
+      EXPECT_TRUE(app.init(error)) << error;
+      for (int i = 0; i < 8; ++i) draws.push_back(eng::random().range(0, 1000000));
+    }
+    std::filesystem::remove_all(config.dataDir);
+    return draws;
+  };
+  EXPECT_EQ(drawsAfterInit(42), drawsAfterInit(42));
+  EXPECT_NE(drawsAfterInit(42), drawsAfterInit(43));
+  EXPECT_NE(drawsAfterInit(std::nullopt), drawsAfterInit(std::nullopt));
+  installDeviceClock(nullptr);
 }
