@@ -3,7 +3,16 @@
 #include <zlib.h>
 
 #include <cstdlib>
-#include <stb_image.h>
+
+// A private decoder copy, so the test reads the pictures exactly as any other PNG reader would.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
 
 #include "assets/generator/PngPalette.h"
 
