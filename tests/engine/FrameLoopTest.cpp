@@ -118,7 +118,9 @@ TEST_F(FrameLoopTest, AppEventsReachComponentsAndHandlers) {
 
   std::vector<std::pair<int, int>> clicks;
   int seenByLater = 0;
+  std::vector<std::pair<float, float>> fingers;
   app.addEventHandler([&](const SDL_Event& e) {
+    if (e.type == SDL_FINGERDOWN) fingers.emplace_back(e.tfinger.x, e.tfinger.y);
     if (e.type != SDL_MOUSEBUTTONDOWN) return false;
     clicks.emplace_back(e.button.x, e.button.y);
     return true;  // consumed
@@ -140,6 +142,11 @@ TEST_F(FrameLoopTest, AppEventsReachComponentsAndHandlers) {
   e.button.x = 375;
   e.button.y = 667;
   push(e);
+  e = {};
+  e.type = SDL_FINGERDOWN;
+  e.tfinger.x = 0.5f;  // SDL's fraction of the window
+  e.tfinger.y = 0.25f;
+  push(e);
   log.clear();
   commits = 0;
   app.runFrame();
@@ -149,6 +156,7 @@ TEST_F(FrameLoopTest, AppEventsReachComponentsAndHandlers) {
   EXPECT_EQ(log[2], "commit");  // at once on going to the background, after the pause hooks wrote
   EXPECT_EQ(clicks, (std::vector<std::pair<int, int>>{{375, 667}}));  // headless: canvas pixels as they are
   EXPECT_EQ(seenByLater, 0);
+  EXPECT_EQ(fingers, (std::vector<std::pair<float, float>>{{375.f, 333.5f}}));  // fingers too, in canvas pixels
 
   e = {};
   e.type = SDL_APP_DIDENTERFOREGROUND;
