@@ -308,10 +308,7 @@ HttpClient& http() {
   return *c;
 }
 
-void shutdownHttp() {
-  auto& c = globalClient();
-  if (c) c->shutdown();
-}
+void shutdownHttp() { globalClient().reset(); }
 
 std::string urlEncode(std::string_view text) {
   static const char* hex = "0123456789ABCDEF";
