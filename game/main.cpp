@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
 
   eng::RenderSystem renderSystem;
   renderSystem.clearFirst = false;  // the App clears the whole output, bars included
+  renderSystem.callerCleared = true;
   app.setSceneRenderer([&renderSystem](SDL_Renderer* r) {
     std::vector<eng::Node*> roots;
     eng::scenes().forEachRoot([&](eng::Node& n) { roots.push_back(&n); });
