@@ -1,8 +1,15 @@
+// The `stylora` executable: parses the flags, starts the App and plugs every module into it.
+// A module that needs the frame (a manager to tick, an overlay to draw, an event to see) is wired
+// here through the App's hooks, so the loop itself never names game modules.
 #include <cstdio>
 
 #include "engine/app/App.h"
 #include "engine/core/Log.h"
+#include "engine/motion/Particles.h"
+#include "engine/net/DeviceServices.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/scene/EngineComponents.h"
+#include "engine/scene/SceneManager.h"
 
 int main(int argc, char** argv) {
   eng::AppConfig config;
@@ -16,11 +23,29 @@ int main(int argc, char** argv) {
     return 0;
   }
   eng::registerEngineComponents();
+  eng::registerRenderComponents();
+  eng::registerParticleComponents();
 
   eng::App app(config);
   if (!app.init(error)) {
     std::fprintf(stderr, "stylora: %s\n", error.c_str());
     return 1;
   }
-  return app.run();
+
+  eng::startDeviceServices({app.dataDir(), config.server, config.offline});
+  app.addFrameHook(eng::FramePhase::EndOfFrame, [] { eng::updateDeviceServices(); });
+
+  eng::RenderSystem renderSystem;
+  renderSystem.clearFirst = false;  // the App clears the whole output, bars included
+  renderSystem.callerCleared = true;
+  app.setSceneRenderer([&renderSystem](SDL_Renderer* r) {
+    std::vector<eng::Node*> roots;
+    eng::scenes().forEachRoot([&](eng::Node& n) { roots.push_back(&n); });
+    renderSystem.render(r, roots);
+  });
+  app.addShutdownHook([&app] { eng::releaseRenderResources(app.renderer()); });
+
+  int code = app.run();
+  eng::stopDeviceServices();
+  return code;
 }

@@ -43,6 +43,15 @@ std::string isoUtc(int64_t unixSeconds) {
 
 bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
+// The library listens with a backlog of 5: a burst of connections overflows the accept queue and
+// the dropped handshakes cost the clients 200 ms retransmits. Listening again widens it.
+struct HttpServer : httplib::Server {
+  void widenBacklog() {
+    socket_t sock = svr_sock_;
+    if (sock != INVALID_SOCKET) ::listen(sock, SOMAXCONN);
+  }
+};
+
 }  // namespace
 
 std::vector<std::string> loadServerNames(const fs::path& root, const std::optional<fs::path>& namesFile) {
@@ -63,7 +72,7 @@ std::vector<std::string> loadServerNames(const fs::path& root, const std::option
 struct ContentServer::Impl {
   ServerOptions& options;
   fs::path root;
-  httplib::Server http;
+  HttpServer http;
   EventBoards boards;
   AnalyticsCollector collector;
 
@@ -75,6 +84,7 @@ struct ContentServer::Impl {
     uintmax_t size = 0;
     std::string body;
     bool valid = false;
+    bool broken = false;  // this version of the file did not parse (logged once)
   };
   std::mutex configMutex;
   ConfigCache config;
@@ -118,21 +128,23 @@ struct ContentServer::Impl {
     auto mtime = fs::last_write_time(*path, ec);
     uintmax_t size = fs::file_size(*path, ec);
     std::lock_guard lock(configMutex);
-    if (!config.valid || config.mtime != mtime || config.size != size) {
+    const bool same = config.mtime == mtime && config.size == size;
+    if (same && config.broken) return answerError(res, 500, "remote settings are malformed");
+    if (!config.valid || !same) {
       auto text = readFileUnderRoot(root, "config.json");
       if (!text) return answerError(res, 404, "no remote settings");
       nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
       if (doc.is_discarded() || !doc.is_object()) {
         // A broken file must not look like "no settings changed" to the game.
         eng::logError("config.json is not a JSON object; /config answers 500 until it is fixed");
-        config.valid = false;
+        config = ConfigCache{mtime, size, {}, false, true};
         return answerError(res, 500, "remote settings are malformed");
       }
       // The settings are key -> text; a value written as JSON (a record, a number) is handed on
       // as its JSON text, which is how the game reads JSON-valued settings anyway.
       nlohmann::json out = nlohmann::json::object();
       for (auto& [key, value] : doc.items()) out[key] = value.is_string() ? value.get<std::string>() : value.dump();
-      config = ConfigCache{mtime, size, out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), true};
+      config = ConfigCache{mtime, size, out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), true, false};
     }
     res.set_header("Cache-Control", "no-cache");
     res.set_content(config.body, kJson);
@@ -180,7 +192,7 @@ struct ContentServer::Impl {
     if (!req.has_param("channel")) return answerError(res, 400, "channel missing");
     auto result = collector.append(req.get_param_value("channel"), req.body);
     if (result.status != 200) return answerError(res, result.status, result.message);
-    res.set_content(nlohmann::json{{"success", "true"}, {"code", 200}, {"records", result.records}}.dump(), kJson);
+    res.set_content(nlohmann::json{{"success", "true"}, {"code", 200}, {"records", result.records}, {"duplicates", result.duplicates}}.dump(), kJson);
   }
 };
 
@@ -188,7 +200,11 @@ ContentServer::ContentServer(ServerOptions options) : options_(std::move(options
 
 ContentServer::~ContentServer() { stop(); }
 
-std::string ContentServer::url() const { return eng::concat("http://", options_.host, ":", port_, "/"); }
+std::string ContentServer::url() const {
+  // An IPv6 literal needs brackets to be a valid URL host.
+  bool v6 = options_.host.find(':') != std::string::npos;
+  return eng::concat("http://", v6 ? "[" : "", options_.host, v6 ? "]" : "", ":", port_, "/");
+}
 
 bool ContentServer::start() {
   auto root = canonicalRoot(options_.root);
@@ -199,7 +215,7 @@ bool ContentServer::start() {
   names_ = loadServerNames(*root, options_.namesFile);
   impl_ = std::make_unique<Impl>(options_, *root, names_);
   Impl* impl = impl_.get();
-  httplib::Server& http = impl->http;
+  HttpServer& http = impl->http;
 
   const int threads = options_.threads > 0 ? options_.threads : 1;
   http.new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
@@ -214,6 +230,8 @@ bool ContentServer::start() {
     int yes = 1;
     ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
+  // Small replies would otherwise wait out Nagle and the peer's delayed ACK (about 40 ms each).
+  http.set_tcp_nodelay(true);
   http.set_default_headers({{"X-Content-Type-Options", "nosniff"}});
 
   http.set_pre_routing_handler([impl](const httplib::Request& req, httplib::Response& res) {
@@ -261,6 +279,7 @@ bool ContentServer::start() {
     impl_.reset();
     return false;
   }
+  http.widenBacklog();
   thread_ = std::thread([impl] { impl->http.listen_after_bind(); });
   // stop() only reaches a server that is already accepting; wait for that so start/stop never hang.
   for (int i = 0; i < 5000 && !http.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -31,6 +31,10 @@ public:
   // Letterbox bars and everything the scene does not cover.
   Color clearColor = Color::black();
   bool clearFirst = true;
+  // Set (with clearFirst off) when the caller clears the whole target itself, with the renderer's
+  // current draw colour, right before render(): cached layers may then keep finished pixels over
+  // that known backdrop, which makes reusing them exact.
+  bool callerCleared = false;
   // Flattening of CachedGroups; off draws every renderable live (same picture, slower).
   bool flatteningEnabled = true;
 
@@ -49,8 +53,12 @@ private:
     SortKey key;
     SortingGroup* group;
     CachedGroup* cache;
-    bool live;
-    uint64_t sig;
+    bool live = true;       // drawn live (not part of a cached stretch)
+    uint64_t sig = 0;       // content and placement relative to the cache's root
+    bool hasSig = false;
+    uint64_t absSig = 0;    // content and placement on screen
+    bool changing = true;   // changes frame after frame, or cannot tell
+    Bounds screen;          // screen pixels; empty when unknown
   };
   struct MaskRef {
     const SpriteMask* mask;
@@ -62,6 +70,8 @@ private:
   Camera camera_;
   RenderStats stats_;
   uint64_t frame_ = 0;
+  bool scaledOutput_ = false;
+  Color runClear_{};  // clear colour the exact caches were drawn over
   uint32_t treeCounter_ = 0;
   std::vector<Item> items_;
   std::vector<MaskRef> masks_;

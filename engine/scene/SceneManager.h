@@ -84,6 +84,10 @@ public:
   Scene* activeScene() { return active_.get(); }
   std::string activeSceneName() const { return active_ ? active_->name() : std::string(); }
 
+  // A node by path from the roots ("Canvas/Panel/Play"): the active scene first, then the
+  // persistent root. nullptr when none matches.
+  Node* findNode(std::string_view path);
+
   // Nodes here survive scene changes.
   Node& persistentRoot() { return *persistent_; }
   // Moves the node's topmost scene ancestor under the persistent root (keeping its world transform).
@@ -102,7 +106,7 @@ public:
     f(*persistent_);
     if (active_) f(active_->root());
   }
-  // Drops every scene and the persistent root's children (tests, shutdown).
+  // Drops every scene, the persistent root's children and the listeners (tests, shutdown).
   void reset();
 
   // How many nodes a background load builds per frame.

@@ -85,12 +85,21 @@ TEST_F(SceneTest, LoadsByNameAndIndexWithFieldsSetInTheFile) {
   EXPECT_EQ(card->getComponent<TestProbe>()->label, "card");
   EXPECT_TRUE(has("start play"));
   EXPECT_FALSE(has("start panel"));
+
+  // Paths from the roots reach the active scene and the persistent services alike.
+  EXPECT_EQ(scenes().findNode("Canvas/Card1/Icon"), card->find("Icon"));
+  EXPECT_EQ(scenes().findNode("Services"), &TestService::instance()->node());
+  EXPECT_EQ(scenes().findNode("Canvas/Nope"), nullptr);
+  EXPECT_EQ(scenes().findNode(""), nullptr);
 }
 
 TEST_F(SceneTest, BadScenesAreRefusedAndTheActiveSceneStays) {
+  LogCapture log;
   ASSERT_TRUE(scenes().loadScene("GamePlay"));
   frames(1, 0.02);
-  LogCapture log;
+  // A component whose fields do not fit is reported and keeps its defaults; the scene still loads.
+  EXPECT_TRUE(log.contains("Component TestProbe on Judge has bad fields"));
+  ASSERT_NE(scenes().activeScene()->find("Judge")->getComponent<TestProbe>(), nullptr);
   EXPECT_FALSE(scenes().loadScene("Nowhere"));
   EXPECT_FALSE(scenes().loadScene("Broken"));
   EXPECT_FALSE(scenes().loadScene("../scenes/GamePlay"));
@@ -206,6 +215,10 @@ TEST_F(SceneTest, InstantiateClonesTemplatesAndPrefabs) {
   EXPECT_EQ(instantiatePrefab("scenes/prefabs/Missing", stage), nullptr);
   EXPECT_EQ(instantiatePrefab("../x", stage), nullptr);
   EXPECT_TRUE(log.contains("Prefab not found"));
+  // A prefab that names itself ends with an error instead of recursing for ever.
+  Node* loop = instantiatePrefab("scenes/prefabs/Loop", stage);
+  ASSERT_NE(loop, nullptr);
+  EXPECT_TRUE(log.contains("Prefabs nest too deep"));
 }
 
 TEST_F(SceneTest, ClonedSingleInstanceDestroysItsCopy) {

@@ -391,3 +391,39 @@ TEST(ServerNames, FileThenBesideTheRootThenBuiltIn) {
     EXPECT_EQ(loadServerNames(root, tmp.path() / "given.json"), LeaderboardGenerator::fallbackNames()) << broken;
   }
 }
+
+TEST_F(ContentServerTest, ResentBatchesAreStoredOnce) {
+  const std::string target = "/api/analytics?channel=analytics";
+  const std::string first = R"([{"user_id":"u1","seq":1,"e":"a"},{"user_id":"u1","seq":2,"e":"b"}])";
+  {
+    auto s = start();
+    EXPECT_EQ(rawRequest(s->port(), "POST", target, first).status, 200);
+    // The reply was lost: the client sends the same batch again.
+    RawReply again = rawRequest(s->port(), "POST", target, first);
+    EXPECT_EQ(again.status, 200);
+    EXPECT_EQ(json::parse(again.body)["duplicates"], 2);
+    // Another install's seq 1 is not a repeat; neither are records that cannot be recognised.
+    EXPECT_EQ(rawRequest(s->port(), "POST", target, R"([{"user_id":"u2","seq":1}])").status, 200);
+    EXPECT_EQ(rawRequest(s->port(), "POST", target, R"([{"e":"anon"}])").status, 200);
+    EXPECT_EQ(rawRequest(s->port(), "POST", target, R"([{"e":"anon"}])").status, 200);
+  }
+  // After a restart the stored file still tells what arrived.
+  auto s = start();
+  EXPECT_EQ(rawRequest(s->port(), "POST", target, R"([{"user_id":"u1","seq":2,"e":"b"},{"user_id":"u1","seq":3,"e":"c"}])").status, 200);
+  EXPECT_EQ(readFile(root / "analytics" / "analytics.jsonl"),
+            first + "\n" + R"([{"user_id":"u2","seq":1}])" + "\n" + R"([{"e":"anon"}])" + "\n" + R"([{"e":"anon"}])" +
+                "\n" + R"([{"user_id":"u1","seq":3,"e":"c"}])" + "\n");
+}
+
+TEST_F(ContentServerTest, TokensAreNeverStoredInTheClear) {
+  auto s = start();
+  const std::string batch =
+      R"([{"event":"first_open","app_token":"abc123def456","event_token":"zz9x8y","partner":{"Api_Key":"k-1"},)"
+      R"("params":[{"key":"topic","value":"3"}],"empty_token":""}])";
+  EXPECT_EQ(rawRequest(s->port(), "POST", "/api/analytics?channel=attribution", batch).status, 200);
+  std::string stored = readFile(root / "analytics" / "attribution.jsonl");
+  for (const char* secret : {"abc123def456", "zz9x8y", "k-1"}) EXPECT_EQ(stored.find(secret), std::string::npos) << secret;
+  EXPECT_EQ(stored,
+            R"([{"event":"first_open","app_token":"[redacted]","event_token":"[redacted]","partner":{"Api_Key":"[redacted]"},)"
+            R"("params":[{"key":"topic","value":"3"}],"empty_token":""}])" "\n");
+}
