@@ -9,21 +9,19 @@
 namespace fs = std::filesystem;
 
 namespace {
-fs::path sampleRoot() {
-  static fs::path root = [] {
-    fs::path d = fs::path(STYLORA_BINARY_DIR) / "test-art" / "sample";
-    fs::remove_all(d);
-    std::string error;
-    EXPECT_TRUE(art::sheet::writeSample(d, 4, error)) << error;
-    return d;
-  }();
-  return root;
+// Each test has its own folder: ctest runs them as separate processes at the same time.
+fs::path freshDir(const std::string& name) {
+  fs::path d = fs::path(STYLORA_BINARY_DIR) / "test-art" / name;
+  fs::remove_all(d);
+  fs::create_directories(d);
+  return d;
 }
 }  // namespace
 
 TEST(ContactSheet, TopicSheetAndOutfitFromASampleCatalog) {
-  fs::path root = sampleRoot();
+  fs::path root = freshDir("sheet-sample") / "res";
   std::string error;
+  ASSERT_TRUE(art::sheet::writeSample(root, 4, error)) << error;
   fs::path sheet = root.parent_path() / "sheet.png", model = root.parent_path() / "model.png";
   ASSERT_TRUE(art::sheet::renderTopicSheet(root, 4, sheet, error)) << error;
   Decoded s = decodeFile(sheet.c_str());
@@ -39,7 +37,9 @@ TEST(ContactSheet, TopicSheetAndOutfitFromASampleCatalog) {
 }
 
 TEST(ContactSheet, ClearErrorsForMissingOrBrokenCatalogs) {
-  fs::path root = sampleRoot();
+  fs::path root = freshDir("sheet-errors") / "res";
+  fs::create_directories(root);
+  std::ofstream(root / "tasks.json") << R"({"types": [], "tasks": []})";
   std::string error;
   EXPECT_FALSE(art::sheet::renderTopicSheet(root, 99, root.parent_path() / "none.png", error));
   EXPECT_NE(error.find("topic_99.json"), std::string::npos) << error;
