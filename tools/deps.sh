@@ -11,6 +11,7 @@ STYLORA_PACKAGES=(
   fonts-noto-core fonts-noto-cjk
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev
+  libvorbis-dev libogg-dev
 )
 
 stylora_install_deps() {
