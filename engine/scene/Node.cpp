@@ -251,6 +251,7 @@ Component& Node::attach(std::unique_ptr<Component> c) {
   Component& ref = *c;
   c->node_ = this;
   components_.push_back(std::move(c));
+  ref.onAwake();
   if (ref.enabled_ && activeInHierarchy() && !destroyed_) {
     ref.enabledCalled_ = true;
     ref.onEnable();
@@ -317,6 +318,17 @@ void Node::destroyChildrenNow() {
 }
 
 std::unique_ptr<Node> Node::clone() const {
+  auto copy = cloneTree();
+  copy->awakeTree();
+  return copy;
+}
+
+void Node::awakeTree() {
+  for (size_t i = 0; i < components_.size(); ++i) components_[i]->onAwake();
+  for (size_t i = 0; i < children_.size(); ++i) children_[i]->awakeTree();
+}
+
+std::unique_ptr<Node> Node::cloneTree() const {
   auto copy = std::make_unique<Node>(name_);
   copy->tag_ = tag_;
   copy->active_ = active_;
@@ -334,7 +346,7 @@ std::unique_ptr<Node> Node::clone() const {
   }
   for (auto& ch : children_) {
     if (ch->destroyed_) continue;
-    auto cc = ch->clone();
+    auto cc = ch->cloneTree();
     cc->parent_ = copy.get();
     copy->children_.push_back(std::move(cc));
   }

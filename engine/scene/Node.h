@@ -31,6 +31,9 @@ public:
   // Enabled and its node active in the hierarchy: only then do the hooks run.
   bool isActiveAndEnabled() const;
 
+  // Runs once when the component joins a node (addComponent, a clone, a scene's activation), before
+  // onEnable: single instances register here.
+  virtual void onAwake() {}
   // Hooks. onStart runs once, before the first onUpdate, the first time the component is active and enabled.
   virtual void onStart() {}
   virtual void onEnable() {}
@@ -170,6 +173,7 @@ public:
   void destroyChildrenNow();
 
   // A deep copy: names, tags, active flags, transforms, children and the components that can clone.
+  // The copies' onAwake runs once the whole copy is built.
   std::unique_ptr<Node> clone() const;
 
   // Frame hooks, run on the active part of the tree in child order. The frame loop calls them on
@@ -199,6 +203,8 @@ private:
   void markTransformDirty();
   void propagateActive(bool wasActive);
   void runDestroyHooks();
+  std::unique_ptr<Node> cloneTree() const;
+  void awakeTree();
 
   std::string name_;
   std::string tag_;

@@ -1,0 +1,307 @@
+#include "engine/app/App.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <system_error>
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Resources.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/store/PrefStore.h"
+#include "engine/time/Time.h"
+
+namespace eng {
+namespace {
+App* g_current = nullptr;
+App::ScriptRunner& scriptRunner() {
+  static App::ScriptRunner r;
+  return r;
+}
+constexpr const char* kHeadlessHint = "stylora --headless --frames 120 --screenshot out.png";
+}  // namespace
+
+App::App(AppConfig config) : config_(std::move(config)) { g_current = this; }
+
+App::~App() {
+  frameLoop().setRender(nullptr);
+  frameLoop().setPresent(nullptr);
+  scenes().reset();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (canvas_) SDL_FreeSurface(canvas_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (sdl_) SDL_Quit();
+  if (g_current == this) g_current = nullptr;
+}
+
+App* App::current() { return g_current; }
+
+void App::setScriptRunner(ScriptRunner fn) { scriptRunner() = std::move(fn); }
+
+bool App::init(std::string& error) {
+  if (config_.headless) {
+    // The caller's environment may name a real driver; a headless run must never open a window.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    if (!getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+    error = config_.headless ? concat("SDL could not start: ", SDL_GetError())
+                             : concat("No display found, so no game window can open (", SDL_GetError(),
+                                      "). Run the game headless instead, for example:\n  ", kHeadlessHint);
+    return false;
+  }
+  sdl_ = true;
+  if (!config_.headless) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (std::string_view(driver) == "dummy" || std::string_view(driver) == "offscreen")) {
+      error = concat("No display found (video driver \"", driver, "\"). Run the game headless instead, for example:\n  ",
+                     kHeadlessHint);
+      return false;
+    }
+  }
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    audio_ = true;
+  } else {
+    logWarning("No audio device; running silent (", SDL_GetError(), ")");
+  }
+
+  // Data folder and log file first, so everything after is logged there too.
+  if (!config_.dataDir.empty()) {
+    dataDir_ = config_.dataDir;
+  } else if (char* p = SDL_GetPrefPath("Stylora", "Stylora")) {
+    dataDir_ = p;
+    SDL_free(p);
+  } else {
+    dataDir_ = std::filesystem::temp_directory_path() / "stylora";
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(dataDir_, ec);
+  if (ec) {
+    error = concat("Cannot create the data folder ", dataDir_.string(), ": ", ec.message());
+    return false;
+  }
+  setLogFile(dataDir_ / "debug.log");
+
+  if (!config_.resources.empty()) {
+    setResourceRoot(config_.resources);
+  } else if (char* base = SDL_GetBasePath()) {
+    std::filesystem::path root = std::filesystem::path(base) / "resources";
+    SDL_free(base);
+    if (std::filesystem::is_directory(root)) setResourceRoot(root);
+  }
+
+  if (config_.seed) {
+    random().seed(*config_.seed);
+  } else {
+    random().seed(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                  uint64_t(std::chrono::system_clock::now().time_since_epoch().count()));
+  }
+  if (config_.headless && config_.seed) installDeviceClock(std::make_unique<FixedDeviceClock>(kSeededDeviceClockStart, 0, true));
+
+  if (config_.headless) {
+    canvas_ = SDL_CreateRGBSurfaceWithFormat(0, kCanvasWidth, kCanvasHeight, 32, SDL_PIXELFORMAT_RGBA32);
+    renderer_ = canvas_ ? SDL_CreateSoftwareRenderer(canvas_) : nullptr;
+    if (!renderer_) {
+      error = concat("Cannot create the off-screen canvas: ", SDL_GetError());
+      return false;
+    }
+  } else {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    // Fit the portrait canvas to nine tenths of the display's height.
+    int h = kCanvasHeight / 2, w = kCanvasWidth / 2;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
+      h = int(usable.h * 0.9);
+      w = h * kCanvasWidth / kCanvasHeight;
+    }
+    window_ = SDL_CreateWindow("Stylora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+      error = concat("Cannot open the game window: ", SDL_GetError(), "\nRun the game headless instead, for example:\n  ",
+                     kHeadlessHint);
+      return false;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+      error = concat("Cannot create a renderer: ", SDL_GetError());
+      return false;
+    }
+    SDL_RenderSetLogicalSize(renderer_, kCanvasWidth, kCanvasHeight);
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+
+  frameLoop().setRender([this] { render(); });
+  frameLoop().setPresent([this] { present(); });
+  logInfo("Stylora ", STYLORA_VERSION, " (", STYLORA_BUILD_NUMBER, ") ", config_.headless ? "headless" : "window",
+          ", data ", dataDir_.string(), ", resources ", resourceRoot().string());
+  return true;
+}
+
+void App::setVSync(bool on) {
+  vsync_ = on;
+  if (renderer_ && !config_.headless) SDL_RenderSetVSync(renderer_, on ? 1 : 0);
+}
+
+int App::addEventHandler(EventHandler fn) {
+  int id = nextHandler_++;
+  handlers_.emplace_back(id, std::move(fn));
+  return id;
+}
+
+void App::removeEventHandler(int id) {
+  for (auto& h : handlers_)
+    if (h.first == id) h.second = nullptr;
+}
+
+void App::captureEndOfFrame(std::function<void(const FramePixels&)> fn) { captures_.push_back(std::move(fn)); }
+
+FramePixels App::readPixels() const {
+  FramePixels px;
+  if (!renderer_) return px;
+  int w = kCanvasWidth, h = kCanvasHeight;
+  if (!config_.headless) {
+    SDL_Rect vp;
+    float sx = 1, sy = 1;
+    SDL_RenderGetViewport(renderer_, &vp);
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    w = int(vp.w * sx + 0.5f);
+    h = int(vp.h * sy + 0.5f);
+  }
+  if (w <= 0 || h <= 0) return px;
+  px.width = w;
+  px.height = h;
+  px.rgba.resize(size_t(w) * h * 4);
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, px.rgba.data(), w * 4) != 0) {
+    logError("Reading the frame failed: ", SDL_GetError());
+    return {};
+  }
+  return px;
+}
+
+void App::setAppFocus(bool focus) {
+  if (focus_ == focus) return;
+  focus_ = focus;
+  scenes().forEachRoot([&](Node& r) { r.broadcastAppFocus(focus); });
+}
+
+void App::setAppPaused(bool paused) {
+  if (pausedApp_ == paused) return;
+  pausedApp_ = paused;
+  // The OS may kill a backgrounded app without another word: what is written must be durable now.
+  if (paused) prefs().commit();
+  scenes().forEachRoot([&](Node& r) { r.broadcastAppPause(paused); });
+}
+
+void App::handleEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+    case SDL_APP_TERMINATING:
+      quit_ = true;
+      prefs().commit();
+      break;
+    case SDL_APP_WILLENTERBACKGROUND: setAppPaused(true); break;
+    case SDL_APP_DIDENTERFOREGROUND: setAppPaused(false); break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED: setAppFocus(true); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: setAppFocus(false); break;
+        case SDL_WINDOWEVENT_MINIMIZED: setAppPaused(true); break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED: setAppPaused(false); break;
+        default: break;
+      }
+      break;
+    default: break;
+  }
+  for (size_t i = 0; i < handlers_.size(); ++i) {
+    auto fn = handlers_[i].second;
+    if (fn && fn(e)) break;
+  }
+}
+
+void App::pollEvents() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handleEvent(e);
+  std::erase_if(handlers_, [](auto& h) { return !h.second; });
+}
+
+void App::render() {
+  SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, clear_.a);
+  SDL_RenderClear(renderer_);
+  if (sceneRenderer_) sceneRenderer_(renderer_);
+}
+
+void App::present() {
+  bool lastFrame = config_.frames >= 0 && framesRun_ + 1 >= config_.frames;
+  if (!captures_.empty() || (lastFrame && !config_.screenshot.empty())) {
+    FramePixels px = readPixels();
+    auto captures = std::move(captures_);
+    captures_.clear();
+    for (auto& fn : captures) fn(px);
+    if (lastFrame && !config_.screenshot.empty()) {
+      if (writePng(config_.screenshot, px)) logInfo("Screenshot saved to ", config_.screenshot.string());
+      screenshotDone_ = true;
+    }
+  }
+  SDL_RenderPresent(renderer_);
+}
+
+void App::pace(uint64_t frameStart) {
+  if (config_.headless) return;
+  double freq = double(SDL_GetPerformanceFrequency());
+  double budget = 0;
+  if (pausedApp_) budget = 0.1;  // minimised: vsync no longer blocks, so do not spin
+  else if (targetFps_ > 0 && !vsync_) budget = 1.0 / targetFps_;
+  if (budget <= 0) return;
+  double spent = double(SDL_GetPerformanceCounter() - frameStart) / freq;
+  if (spent < budget) SDL_Delay(uint32_t((budget - spent) * 1000.0));
+}
+
+void App::runFrame() {
+  uint64_t now = SDL_GetPerformanceCounter();
+  double dt = config_.dt;
+  if (!config_.headless) {
+    dt = lastCounter_ ? double(now - lastCounter_) / double(SDL_GetPerformanceFrequency()) : 1.0 / 60.0;
+    lastCounter_ = now;
+  }
+  pollEvents();
+  frameLoop().frame(dt);
+  ++framesRun_;
+  pace(now);
+}
+
+std::string App::startScene() {
+  if (!config_.scene.empty()) return config_.scene;
+  for (auto& name : scenes().buildList())
+    if (isSafeRelativePath(name) && findResource(concat("scenes/", name))) return name;
+  return {};
+}
+
+int App::run() {
+  std::string scene = startScene();
+  if (scene.empty()) {
+    logError("No scene to start: the build list names no scene file under ", resourceRoot().string(), "/scenes");
+    return 2;
+  }
+  if (!scenes().loadScene(scene)) return 2;
+  if (!config_.script.empty()) {
+    if (!scriptRunner()) {
+      logError("--script needs the automation driver, which this build does not have");
+      return 2;
+    }
+    if (!scriptRunner()(*this, config_.script)) return 2;
+  }
+  while (!quit_ && (config_.frames < 0 || framesRun_ < config_.frames)) runFrame();
+  if (!config_.screenshot.empty() && !screenshotDone_) {
+    // Quit from the window: draw the final state once more to save it.
+    render();
+    FramePixels px = readPixels();
+    if (writePng(config_.screenshot, px)) logInfo("Screenshot saved to ", config_.screenshot.string());
+  }
+  prefs().commit();
+  logInfo("Stylora quits after ", framesRun_, " frames");
+  return 0;
+}
+
+}  // namespace eng

@@ -1,0 +1,47 @@
+#pragma once
+// CachedGroup: marks a subtree (a model's root) whose layers may be flattened into cached
+// textures. The render system draws each unbroken stretch of the group's renderers in the final
+// draw order once into a texture and reuses it until one of their pictures, masks, colours, orders
+// or relative positions changes. Anything sorting between them splits the stretch, and a renderer
+// that changes frame after frame (a blink, a fade, a brush stroke, a scan sweep) is drawn live, so
+// the picture is the same as drawing every renderer in turn.
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/scene/Node.h"
+
+namespace eng {
+
+class Renderable;
+
+class CachedGroup : public Component {
+public:
+  ~CachedGroup() override;
+  std::unique_ptr<Component> clone() const override { return std::make_unique<CachedGroup>(); }
+  void onDisable() override { releaseCaches(); }
+  // Drops every cached texture (they are rebuilt on the next frame that needs them).
+  void releaseCaches();
+
+private:
+  friend class RenderSystem;
+  struct Run {
+    std::vector<std::pair<const Renderable*, uint64_t>> key;
+    Affine2 rootToScreen{};
+    int viewportW = 0, viewportH = 0;
+    SDL_Rect rect{0, 0, 0, 0};  // screen pixels covered by tex
+    SDL_Texture* tex = nullptr;
+    SDL_Renderer* owner = nullptr;
+    uint64_t usedFrame = 0;
+  };
+  std::vector<Run> runs_;
+  // Movement of the root on screen: while it moves frame after frame the group draws live.
+  Affine2 lastRootToScreen_{};
+  uint64_t changedFrame_ = 0;
+  uint64_t liveUntil_ = 0;
+};
+
+}  // namespace eng

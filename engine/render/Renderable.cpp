@@ -1,0 +1,92 @@
+#include "engine/render/Renderable.h"
+
+#include <SDL2/SDL.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+#include "engine/render/SortingGroup.h"
+#include "engine/render/Texture.h"
+
+namespace eng {
+
+namespace {
+uint8_t mod8(float v) { return uint8_t(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+}  // namespace
+
+void RenderContext::drawImage(SDL_Texture* texture, const SDL_Rect& src, const Affine2& imageToWorld, Color tint,
+                              bool opaque) const {
+  if (!texture || src.w <= 0 || src.h <= 0 || tint.a <= 0.f) return;
+  Affine2 g = worldToTarget * imageToWorld;  // image pixel -> target pixel
+  // g = R(angle) * diag(sx, sy) with |angle| <= 90; negative scales become flips. Target space is
+  // y down, so a positive angle turns clockwise on screen, as SDL expects.
+  float sx = std::hypot(g.a, g.b);
+  if (sx < 1e-6f) return;
+  float angle = std::atan2(g.b, g.a) * 180.f / 3.14159265358979f;
+  float sy = g.determinant() / sx;
+  if (std::fabs(sy) < 1e-6f) return;
+  if (angle > 90.f) {
+    angle -= 180.f;
+    sx = -sx;
+    sy = -sy;
+  } else if (angle < -90.f) {
+    angle += 180.f;
+    sx = -sx;
+    sy = -sy;
+  }
+  if (std::fabs(angle) < 1e-3f) angle = 0.f;
+  int flip = SDL_FLIP_NONE;
+  if (sx < 0) flip |= SDL_FLIP_HORIZONTAL;
+  if (sy < 0) flip |= SDL_FLIP_VERTICAL;
+  float w = std::fabs(sx) * src.w, h = std::fabs(sy) * src.h;
+  Vec2 c = g.apply({src.w * 0.5f, src.h * 0.5f});
+  // Whole-pixel edges, so the same picture lands on the same pixels on screen and in a cache
+  // texture placed at a whole-pixel offset.
+  long x0 = std::lround(c.x - w * 0.5f), y0 = std::lround(c.y - h * 0.5f);
+  long x1 = std::lround(c.x + w * 0.5f), y1 = std::lround(c.y + h * 0.5f);
+  SDL_Rect dst{int(x0), int(y0), int(x1 - x0), int(y1 - y0)};
+  if (dst.w <= 0 || dst.h <= 0) return;
+  int tw = 0, th = 0;
+  SDL_GetRendererOutputSize(sdl, &tw, &th);
+  if (SDL_GetRenderTarget(sdl)) SDL_QueryTexture(SDL_GetRenderTarget(sdl), nullptr, nullptr, &tw, &th);
+  if (angle == 0.f && (dst.x >= tw || dst.y >= th || dst.x + dst.w <= 0 || dst.y + dst.h <= 0)) return;
+
+  SDL_SetTextureColorMod(texture, mod8(tint.r), mod8(tint.g), mod8(tint.b));
+  SDL_SetTextureAlphaMod(texture, mod8(tint.a));
+  SDL_SetTextureBlendMode(texture, opaque && tint.a >= 1.f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  if (angle == 0.f && flip == SDL_FLIP_NONE)
+    SDL_RenderCopy(sdl, texture, &src, &dst);
+  else
+    SDL_RenderCopyEx(sdl, texture, &src, &dst, angle, nullptr, SDL_RendererFlip(flip));
+  if (stats) ++stats->drawCalls;
+}
+
+void RenderContext::drawImage(Texture& texture, const SDL_Rect& src, const Affine2& imageToWorld, Color tint) const {
+  drawImage(texture.gpuTexture(sdl), src, imageToWorld, tint, texture.opaque());
+}
+
+SortingGroup* Renderable::sortingGroup() const {
+  for (Node* n = &node(); n; n = n->parent())
+    for (auto* g : n->getComponents<SortingGroup>())
+      if (g->enabled()) return g;
+  return nullptr;
+}
+
+void Renderable::load(const nlohmann::json& f) {
+  if (auto it = f.find("sortingLayer"); it != f.end() && it->is_string()) setSortingLayer(it->get<std::string>());
+  if (auto it = f.find("sortingOrder"); it != f.end() && it->is_number()) order_ = it->get<int>();
+}
+
+void SortingGroup::load(const nlohmann::json& f) {
+  if (auto it = f.find("sortingLayer"); it != f.end() && it->is_string()) setSortingLayer(it->get<std::string>());
+  if (auto it = f.find("sortingOrder"); it != f.end() && it->is_number()) order_ = it->get<int>();
+}
+
+std::unique_ptr<Component> SortingGroup::clone() const {
+  auto g = std::make_unique<SortingGroup>();
+  g->layer_ = layer_;
+  g->order_ = order_;
+  return g;
+}
+
+}  // namespace eng

@@ -1,0 +1,109 @@
+#pragma once
+// Renderable: the base of everything drawn in sorted order — sprites here, and canvases, labels and
+// particle systems elsewhere. The render system gathers every active, enabled Renderable under the
+// scene roots, sorts them by (enclosing SortingGroups, sorting layer, sorting order, tree order)
+// and calls draw() on each, back to front.
+//
+// To implement one:
+//   class Label : public eng::Renderable {
+//     void draw(eng::RenderContext& ctx) override {
+//       // ctx.sdl is the SDL_Renderer; ctx.worldToTarget maps world units to the pixels being drawn
+//       // (the window, or a cache texture), so never assume the window: use ctx.
+//       ctx.drawImage(myTexture, src, imageToWorld, tint);         // world-space content, or
+//       SDL_RenderCopy(ctx.sdl, tex, &src, &dst) after ctx.designToTarget(...) for canvas pixels.
+//     }
+//   };
+//   Call Renderable::load(fields) from your own load() so scene files can set "sortingLayer"
+//   (a name from SortingLayers.h) and "sortingOrder".
+// Leave contentSignature() alone unless the output is fully determined by it: a renderable that
+// returns a signature may be drawn once into a model's cached layers and not redrawn while the
+// signature (and its position relative to the cache's root) stays the same.
+#include <SDL2/SDL_blendmode.h>
+#include <SDL2/SDL_rect.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Math.h"
+#include "engine/render/Bounds.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SortingLayers.h"
+#include "engine/scene/Node.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace eng {
+
+class Texture;
+class SortingGroup;
+
+struct RenderStats {
+  int drawCalls = 0;        // images handed to SDL this frame
+  int renderablesDrawn = 0; // renderables drawn live this frame
+  int cachedDraws = 0;      // flattened layer textures drawn this frame
+  uint64_t maskBakes = 0;   // mask composites recomputed (running total)
+  uint64_t flattenBakes = 0;// flattened layer textures rebuilt (running total)
+};
+
+struct RenderContext {
+  SDL_Renderer* sdl = nullptr;
+  const Camera* camera = nullptr;
+  // World units -> pixels of the current target (the screen, or a cache texture that starts at
+  // targetOrigin on the screen).
+  Affine2 worldToTarget{};
+  Vec2 targetOrigin{};
+  uint64_t frame = 0;
+  RenderStats* stats = nullptr;
+
+  // Design-canvas pixel -> target pixel (for screen-space canvases).
+  Vec2 designToTarget(Vec2 design) const { return camera->designToScreen(design) - targetOrigin; }
+  // Draws src of an SDL texture so that its image pixel (u, v) (top-left origin) lands at
+  // imageToWorld(u, v): position, rotation, scale and flips come from the matrix (skew is dropped).
+  void drawImage(SDL_Texture* texture, const SDL_Rect& src, const Affine2& imageToWorld, Color tint,
+                 bool opaque = false) const;
+  // The same for an engine texture (uploaded on demand).
+  void drawImage(Texture& texture, const SDL_Rect& src, const Affine2& imageToWorld, Color tint) const;
+};
+
+class Renderable : public Component {
+public:
+  int sortingLayer() const { return layer_; }  // rank in sortingLayerNames()
+  const std::string& sortingLayerName() const { return eng::sortingLayerName(layer_); }
+  void setSortingLayer(std::string_view name) { layer_ = sortingLayerIndexOrDefault(name); }
+  void setSortingLayerIndex(int index) { layer_ = index; }
+  int sortingOrder() const { return order_; }
+  void setSortingOrder(int order) { order_ = order; }
+  SortValue sortValue() const { return {layer_, order_}; }
+  // The nearest SortingGroup on this node or above (enabled and active), if any.
+  SortingGroup* sortingGroup() const;
+
+  virtual void draw(RenderContext& ctx) = 0;
+  // World-space bounds of what draw() covers; empty when unknown.
+  virtual Bounds worldBounds() const { return {}; }
+  // A value that changes whenever draw() would draw something else at the same world transform
+  // of this node; nullopt (the default) means "always draw live".
+  virtual std::optional<uint64_t> contentSignature() { return std::nullopt; }
+
+  // "sortingLayer" (name) and "sortingOrder" (int).
+  void load(const nlohmann::json& fields) override;
+
+protected:
+  void copyRenderableFields(const Renderable& from) {
+    layer_ = from.layer_;
+    order_ = from.order_;
+  }
+
+private:
+  friend class RenderSystem;
+  int layer_ = defaultSortingLayerIndex();
+  int order_ = 0;
+  // How recently what it draws changed, so things that change every frame are drawn live.
+  struct ChangeTrack {
+    uint64_t sig = 0, changedFrame = 0, liveUntil = 0;
+  } track_;
+};
+
+}  // namespace eng

@@ -1,0 +1,227 @@
+#include "engine/render/SpriteRenderer.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/Log.h"
+#include "engine/render/SpriteMask.h"
+
+namespace eng {
+
+namespace {
+uint64_t mix(uint64_t h, uint64_t v) {
+  h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+  return h;
+}
+uint64_t bitsOf(float f) {
+  uint32_t u;
+  std::memcpy(&u, &f, 4);
+  return u;
+}
+bool nearlyEqual(const Affine2& x, const Affine2& y) {
+  // Relative placement in mask pixels: a thousandth of a pixel cannot move a sample.
+  auto close = [](float p, float q, float tol) { return std::fabs(p - q) <= tol; };
+  return close(x.a, y.a, 1e-6f) && close(x.b, y.b, 1e-6f) && close(x.c, y.c, 1e-6f) && close(x.d, y.d, 1e-6f) &&
+         close(x.tx, y.tx, 1e-3f) && close(x.ty, y.ty, 1e-3f);
+}
+bool sameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+}  // namespace
+
+std::optional<MaskInteraction> parseMaskInteraction(std::string_view name) {
+  if (name == "None") return MaskInteraction::None;
+  if (name == "VisibleInsideMask") return MaskInteraction::VisibleInsideMask;
+  if (name == "VisibleOutsideMask") return MaskInteraction::VisibleOutsideMask;
+  return std::nullopt;
+}
+
+Affine2 SpriteRenderer::imageToWorld() const {
+  if (!sprite_) return node().worldMatrix();
+  return node().worldMatrix() * sprite_->imageToLocal(flipX_, flipY_);
+}
+
+Bounds SpriteRenderer::worldBounds() const {
+  if (!sprite_) return {};
+  Bounds img{{0, 0}, {float(sprite_->rect.w), float(sprite_->rect.h)}};
+  return img.transformed(imageToWorld());
+}
+
+void SpriteRenderer::draw(RenderContext& ctx) {
+  if (!sprite_ || !sprite_->texture) return;
+  if (interaction_ != MaskInteraction::None) {
+    if (maskState_ == MaskState::Hidden) return;
+    if (maskState_ == MaskState::Composite && masked_) {
+      ctx.drawImage(*masked_, SDL_Rect{0, 0, masked_->width(), masked_->height()}, imageToWorld(), color_);
+      return;
+    }
+  }
+  ctx.drawImage(*sprite_->texture, sprite_->rect, imageToWorld(), color_);
+}
+
+std::optional<uint64_t> SpriteRenderer::contentSignature() {
+  uint64_t h = 0x5157;
+  if (sprite_ && sprite_->texture) {
+    h = mix(h, sprite_->texture->id());
+    h = mix(h, sprite_->texture->version());
+    h = mix(h, uint64_t(sprite_->rect.x) << 32 | uint32_t(sprite_->rect.y));
+    h = mix(h, uint64_t(sprite_->rect.w) << 32 | uint32_t(sprite_->rect.h));
+    h = mix(h, bitsOf(sprite_->pivot.x) << 32 | bitsOf(sprite_->pivot.y));
+    h = mix(h, bitsOf(sprite_->pixelsPerUnit));
+  }
+  h = mix(h, bitsOf(color_.r) << 32 | bitsOf(color_.g));
+  h = mix(h, bitsOf(color_.b) << 32 | bitsOf(color_.a));
+  h = mix(h, uint64_t(flipX_) | uint64_t(flipY_) << 1 | uint64_t(interaction_) << 2);
+  if (interaction_ != MaskInteraction::None) h = mix(h, uint64_t(maskState_) << 48 ^ maskVersion_);
+  return h;
+}
+
+void SpriteRenderer::load(const nlohmann::json& f) {
+  Renderable::load(f);
+  float ppu = 100.f;
+  if (auto it = f.find("ppu"); it != f.end() && it->is_number()) ppu = it->get<float>();
+  if (auto it = f.find("sprite"); it != f.end() && it->is_string() && !it->get<std::string>().empty())
+    sprite_ = Sprite::fromResource(it->get<std::string>(), ppu);
+  if (auto it = f.find("color"); it != f.end()) {
+    if (it->is_array() && it->size() >= 3) {
+      color_ = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(),
+                it->size() > 3 ? (*it)[3].get<float>() : 1.f};
+    } else if (it->is_object()) {
+      color_ = {it->value("r", 1.f), it->value("g", 1.f), it->value("b", 1.f), it->value("a", 1.f)};
+    }
+  }
+  if (auto it = f.find("flipX"); it != f.end() && it->is_boolean()) flipX_ = it->get<bool>();
+  if (auto it = f.find("flipY"); it != f.end() && it->is_boolean()) flipY_ = it->get<bool>();
+  if (auto it = f.find("maskInteraction"); it != f.end() && it->is_string()) {
+    if (auto m = parseMaskInteraction(it->get<std::string>()))
+      interaction_ = *m;
+    else
+      logWarning("SpriteRenderer: unknown maskInteraction \"", it->get<std::string>(), "\"");
+  }
+}
+
+std::unique_ptr<Component> SpriteRenderer::clone() const {
+  auto r = std::make_unique<SpriteRenderer>();
+  r->copyRenderableFields(*this);
+  r->sprite_ = sprite_;
+  r->color_ = color_;
+  r->flipX_ = flipX_;
+  r->flipY_ = flipY_;
+  r->interaction_ = interaction_;
+  return r;
+}
+
+bool SpriteRenderer::maskKeyMatches(const std::vector<MaskKeyEntry>& key) const {
+  if (key.size() != maskKey_.size()) return false;
+  for (size_t i = 0; i < key.size(); ++i) {
+    const auto &a = key[i], &b = maskKey_[i];
+    if (a.mask != b.mask || a.texId != b.texId || a.texVersion != b.texVersion || !sameRect(a.rect, b.rect) ||
+        a.cutoff != b.cutoff || !nearlyEqual(a.rel, b.rel))
+      return false;
+  }
+  return true;
+}
+
+void SpriteRenderer::prepareMasks(const std::vector<const SpriteMask*>& masks, RenderStats* stats) {
+  if (interaction_ == MaskInteraction::None || !sprite_ || !sprite_->texture) {
+    if (maskState_ != MaskState::Unmasked) ++maskVersion_;
+    maskState_ = MaskState::Unmasked;
+    return;
+  }
+  std::vector<MaskKeyEntry> key;
+  key.reserve(masks.size());
+  Affine2 mine = imageToWorld();
+  for (const SpriteMask* m : masks) {
+    const auto& s = m->sprite();
+    if (!s || !s->texture || s->rect.w <= 0 || s->rect.h <= 0) continue;
+    Affine2 maskImageToWorld = m->node().worldMatrix() * s->imageToLocal();
+    if (std::fabs(maskImageToWorld.determinant()) < 1e-12f) continue;
+    key.push_back({m, s->texture->id(), s->texture->version(), s->rect, m->alphaCutoff(),
+                   maskImageToWorld.inverse() * mine});
+  }
+  if (key.empty()) {
+    // Nothing covers it: inside-only shows nothing, outside-only shows everything.
+    MaskState want = interaction_ == MaskInteraction::VisibleInsideMask ? MaskState::Hidden : MaskState::Unmasked;
+    if (maskState_ != want) ++maskVersion_;
+    maskState_ = want;
+    maskKey_.clear();
+    return;
+  }
+  const Texture& tex = *sprite_->texture;
+  bool same = maskState_ == MaskState::Composite && masked_ && bakedSpriteTex_ == tex.id() &&
+              bakedSpriteVersion_ == tex.version() && sameRect(bakedRect_, sprite_->rect) &&
+              bakedInteraction_ == interaction_ && maskKeyMatches(key);
+  if (same) return;
+  bake(key);
+  if (stats) ++stats->maskBakes;
+}
+
+void SpriteRenderer::bake(const std::vector<MaskKeyEntry>& key) {
+  const Texture& tex = *sprite_->texture;
+  SDL_Rect r = sprite_->rect;
+  r.x = std::clamp(r.x, 0, tex.width());
+  r.y = std::clamp(r.y, 0, tex.height());
+  r.w = std::clamp(r.w, 0, tex.width() - r.x);
+  r.h = std::clamp(r.h, 0, tex.height() - r.y);
+  const int w = std::max(1, r.w), h = std::max(1, r.h);
+
+  // Coverage: 1 where any mask is opaque at the pixel's centre.
+  std::vector<uint8_t> cover(size_t(w) * h, 0);
+  for (const auto& k : key) {
+    const Texture& mt = *k.mask->sprite()->texture;
+    const SDL_Rect mr = k.rect;
+    const int limit = int(std::floor(std::clamp(k.cutoff, 0.f, 1.f) * 255.f));
+    const Affine2& t = k.rel;
+    for (int v = 0; v < h; ++v) {
+      // Mask coordinates along the row: m(u) = p0 + du * u, for the pixel centre u + 0.5.
+      Vec2 p0 = t.apply({0.5f, v + 0.5f});
+      float dux = t.a, duy = t.b;
+      // Columns whose sample falls inside the mask rectangle: 0 <= mx < mr.w, 0 <= my < mr.h.
+      float lo = 0.f, hi = float(w);
+      auto clip = [&](float p, float d, float size) {
+        if (std::fabs(d) < 1e-12f) {
+          if (p < 0.f || p >= size) hi = lo - 1.f;
+          return;
+        }
+        float a = (0.f - p) / d, b = (size - p) / d;
+        if (a > b) std::swap(a, b);
+        lo = std::max(lo, a);
+        hi = std::min(hi, b);
+      };
+      clip(p0.x, dux, float(mr.w));
+      clip(p0.y, duy, float(mr.h));
+      if (hi <= lo) continue;
+      int u0 = std::max(0, int(std::floor(lo)) - 1), u1 = std::min(w, int(std::ceil(hi)) + 1);
+      uint8_t* crow = &cover[size_t(v) * w];
+      for (int u = u0; u < u1; ++u) {
+        float mx = p0.x + dux * u, my = p0.y + duy * u;
+        if (mx < 0.f || my < 0.f) continue;
+        int ix = int(mx), iy = int(my);
+        if (ix >= mr.w || iy >= mr.h) continue;
+        if (mt.alphaAt(mr.x + ix, mr.y + iy) > limit) crow[u] = 1;
+      }
+    }
+  }
+
+  if (!masked_ || masked_->width() != w || masked_->height() != h) masked_ = std::make_shared<Texture>(w, h);
+  uint8_t* out = masked_->data();
+  const bool inside = interaction_ == MaskInteraction::VisibleInsideMask;
+  for (int v = 0; v < h; ++v) {
+    const uint8_t* src = tex.data() + (size_t(r.y + v) * tex.width() + r.x) * 4;
+    uint8_t* dst = out + size_t(v) * w * 4;
+    std::memcpy(dst, src, size_t(r.w) * 4);
+    const uint8_t* crow = &cover[size_t(v) * w];
+    for (int u = 0; u < w; ++u)
+      if (bool(crow[u]) != inside) dst[u * 4 + 3] = 0;
+  }
+  masked_->apply();
+  maskKey_ = key;
+  bakedSpriteTex_ = tex.id();
+  bakedSpriteVersion_ = tex.version();
+  bakedRect_ = sprite_->rect;
+  bakedInteraction_ = interaction_;
+  maskState_ = MaskState::Composite;
+  ++maskVersion_;
+}
+
+}  // namespace eng

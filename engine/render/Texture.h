@@ -1,0 +1,127 @@
+#pragma once
+// Pictures on the CPU and their copy on the GPU.
+//
+// A Texture keeps its pixels in memory (8-bit RGBA) so game code can read and paint them (the
+// makeup brush repaints a mask canvas every frame of a stroke). Changes take effect on screen after
+// apply(), which bumps version(): anything cached from the pixels (GPU copies, mask composites,
+// flattened layers) compares the version and rebuilds. Sampling clamps at the edges (no wrapping,
+// no mipmaps).
+//
+// Pixel coordinates: getPixel/setPixel/getPixels/setPixels count rows from the bottom (y up, like
+// world space), so a world point maps to a pixel without a flip. data() is the raw storage in
+// image order: rows top to bottom, as decoded.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <SDL2/SDL_rect.h>
+
+#include "engine/core/Math.h"
+#include "engine/render/Bounds.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace eng {
+
+struct Color32 {
+  uint8_t r = 0, g = 0, b = 0, a = 0;
+  constexpr bool operator==(const Color32&) const = default;
+  static Color32 from(Color c);
+  Color toColor() const { return {r / 255.f, g / 255.f, b / 255.f, a / 255.f}; }
+};
+
+class Texture {
+public:
+  // A new texture is 2 x 2, transparent; decoding a picture gives it the picture's size.
+  Texture() : Texture(2, 2) {}
+  Texture(int width, int height, Color32 fill = {});
+  ~Texture();
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  // Decodes PNG or JPEG bytes into this texture, resizing it, and applies. On failure the texture
+  // keeps its size and pixels, the failure is logged and false returned.
+  bool loadImage(std::span<const uint8_t> bytes);
+  // Replaces size and pixels (top-down RGBA rows) and applies.
+  void setImage(int width, int height, std::vector<uint8_t> rgba);
+
+  // CPU pixel access (y up, see the header comment). Out-of-range reads clamp to the edge;
+  // out-of-range writes are ignored.
+  Color getPixel(int x, int y) const;
+  void setPixel(int x, int y, Color c);
+  std::vector<Color> getPixels() const;
+  // Needs width * height colours; anything else is refused (logged) and nothing changes.
+  bool setPixels(std::span<const Color> colors);
+  std::vector<Color32> getPixels32() const;
+  bool setPixels32(std::span<const Color32> colors);
+  void fill(Color c);
+  // Raw storage, top-down rows of RGBA. Call apply() after writing through it.
+  uint8_t* data() { return pixels_.data(); }
+  const uint8_t* data() const { return pixels_.data(); }
+  // Alpha (0..255) at raw row y (top-down) and column x, no bounds check.
+  uint8_t alphaAt(int x, int yTopDown) const { return pixels_[(size_t(yTopDown) * width_ + x) * 4 + 3]; }
+
+  // Makes pixel changes visible: bumps the version the caches compare.
+  void apply();
+  uint64_t version() const { return version_; }
+  // True when every pixel was opaque at the last apply (drawn without blending).
+  bool opaque() const { return opaque_; }
+  // A number no other texture ever had; with version() it names one state of the pixels.
+  uint64_t id() const { return id_; }
+
+  // The GPU copy for a renderer, uploaded again when the version moved. Owned by the texture.
+  SDL_Texture* gpuTexture(SDL_Renderer* renderer);
+  // Frees the GPU copies of every texture made for this renderer; call before destroying it.
+  static void releaseGpuTextures(SDL_Renderer* renderer);
+
+private:
+  void releaseGpu();
+  int width_ = 0, height_ = 0;
+  std::vector<uint8_t> pixels_;
+  uint64_t version_ = 1;
+  uint64_t id_ = 0;
+  bool opaque_ = false;
+  SDL_Texture* gpu_ = nullptr;
+  SDL_Renderer* gpuOwner_ = nullptr;
+  uint64_t gpuVersion_ = 0;
+  int gpuW_ = 0, gpuH_ = 0;
+};
+
+// A picture to draw: a texture, the rectangle of it to show (texture pixels, top-left origin),
+// the pivot (0..1 from the rectangle's bottom-left; the centre by default) and the pixels per
+// world unit (100 for items, 50 for makeup canvases).
+struct Sprite {
+  std::shared_ptr<Texture> texture;
+  SDL_Rect rect{0, 0, 0, 0};
+  Vec2 pivot{0.5f, 0.5f};
+  float pixelsPerUnit = 100.f;
+  // "" for pictures loaded at run time; defaults carry "default_" + type name.
+  std::string name;
+
+  // A sprite covering the whole texture with a centred pivot.
+  static std::shared_ptr<Sprite> create(std::shared_ptr<Texture> texture, float pixelsPerUnit = 100.f,
+                                        std::string name = {});
+  // Decodes picture bytes into a fresh texture; nullptr (logged) when they do not decode.
+  static std::shared_ptr<Sprite> fromBytes(std::span<const uint8_t> bytes, float pixelsPerUnit = 100.f,
+                                           std::string name = {});
+  // Loads a built-in resource picture by name ("uploads/item/x.png").
+  static std::shared_ptr<Sprite> fromResource(std::string_view resourceName, float pixelsPerUnit = 100.f);
+
+  // Size in world units and bounds in the sprite's own space (pivot at the origin).
+  Vec2 worldSize() const { return {rect.w / pixelsPerUnit, rect.h / pixelsPerUnit}; }
+  Bounds localBounds() const;
+  // Maps image pixel (u, v) of the rect (top-left origin, v down) to the sprite's local space.
+  Affine2 imageToLocal(bool flipX = false, bool flipY = false) const;
+};
+
+// A mask shape from a picture: same size; every pixel whose alpha exceeds the threshold becomes
+// opaque black, the others are copied unchanged. Centre pivot, 100 pixels per unit.
+std::shared_ptr<Sprite> makeMaskSprite(const Sprite& source, float alphaThreshold = 0.002f);
+
+}  // namespace eng

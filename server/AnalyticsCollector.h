@@ -1,0 +1,34 @@
+#pragma once
+// The analytics collector: each uploaded batch (a JSON array of records, or a single JSON object)
+// becomes one line of ROOT/analytics/<channel>.jsonl. A batch is on disk (synced) before it is
+// acknowledged, because the client drops its queued copy on success.
+#include <cstddef>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace stylora::server {
+
+class AnalyticsCollector {
+public:
+  struct Result {
+    int status;           // HTTP status to answer
+    std::string message;  // why, when not 200
+    size_t records = 0;
+  };
+
+  AnalyticsCollector(std::filesystem::path canonicalRoot, size_t maxChannelBytes);
+
+  Result append(std::string_view channel, std::string_view body);
+
+  // Lower-case letters, digits and '_', 1 to 64 of them: the name becomes a file name.
+  static bool isValidChannel(std::string_view channel);
+
+private:
+  std::filesystem::path root_;
+  size_t maxChannelBytes_;
+  std::mutex mutex_;  // one writer at a time keeps batches whole lines
+};
+
+}  // namespace stylora::server

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#include <stb_image.h>
+#pragma GCC diagnostic pop
+
+#include "engine/app/AppConfig.h"
+
+namespace fs = std::filesystem;
+
+TEST(AppConfig, ParsesEveryFlagAndRejectsBadValues) {
+  eng::AppConfig c;
+  std::string err;
+  ASSERT_TRUE(eng::parseAppArgs({"--headless", "--frames", "120", "--seed", "42", "--dt", "0.02", "--screenshot", "a.png",
+                                 "--data-dir", "d", "--scene", "MainMenu", "--resources", "r", "--server",
+                                 "http://127.0.0.1:8080/", "--offline", "--script", "s.txt"},
+                                c, err))
+      << err;
+  EXPECT_TRUE(c.headless);
+  EXPECT_EQ(c.frames, 120);
+  EXPECT_EQ(c.seed.value_or(0), 42u);
+  EXPECT_DOUBLE_EQ(c.dt, 0.02);
+  EXPECT_EQ(c.screenshot, "a.png");
+  EXPECT_EQ(c.dataDir, "d");
+  EXPECT_EQ(c.scene, "MainMenu");
+  EXPECT_EQ(c.resources, "r");
+  EXPECT_EQ(c.server, "http://127.0.0.1:8080/");
+  EXPECT_TRUE(c.offline);
+  EXPECT_EQ(c.script, "s.txt");
+
+  const std::vector<std::vector<std::string>> bad = {
+      {"--frames"}, {"--frames", "ten"}, {"--frames", "-1"}, {"--seed", "-3"}, {"--seed", "1x"},
+      {"--dt", "0"},  {"--dt", "nan"},     {"--dt", "-0.1"},  {"--fast"},        {"--screenshot"},
+  };
+  for (auto& args : bad) {
+    eng::AppConfig d;
+    err.clear();
+    EXPECT_FALSE(eng::parseAppArgs(args, d, err)) << args[0];
+    EXPECT_FALSE(err.empty()) << args[0];
+  }
+}
+
+namespace {
+struct GameRun {
+  int exitCode;
+  std::string output;
+};
+
+GameRun runGame(const std::string& args) {
+  fs::path out = fs::temp_directory_path() / ("stylora_run_" + std::to_string(::getpid()) + ".txt");
+  std::string cmd = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '") + STYLORA_BINARY_DIR + "/stylora' " + args +
+                    " >'" + out.string() + "' 2>&1";
+  int rc = std::system(cmd.c_str());
+  std::ifstream in(out);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  fs::remove(out);
+  return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, ss.str()};
+}
+
+std::string readAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+}  // namespace
+
+TEST(HeadlessRun, WritesTheCanvasAsPngAndRepeatsWithTheSameSeed) {
+  fs::path dir = fs::temp_directory_path() / ("stylora_headless_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::string common = "--headless --frames 120 --seed 7 --scene EngineTest --data-dir '" + (dir / "data").string() + "'";
+  GameRun a = runGame(common + " --screenshot '" + (dir / "a.png").string() + "'");
+  ASSERT_EQ(a.exitCode, 0) << a.output;
+  GameRun b = runGame(common + " --screenshot '" + (dir / "b.png").string() + "'");
+  ASSERT_EQ(b.exitCode, 0) << b.output;
+
+  int w = 0, h = 0, n = 0;
+  unsigned char* px = stbi_load((dir / "a.png").string().c_str(), &w, &h, &n, 4);
+  ASSERT_NE(px, nullptr);
+  stbi_image_free(px);
+  EXPECT_EQ(w, 750);
+  EXPECT_EQ(h, 1334);
+  EXPECT_EQ(readAll(dir / "a.png"), readAll(dir / "b.png"));
+  // The debug log goes to the data folder as well as stderr.
+  EXPECT_NE(readAll(dir / "data" / "debug.log").find("Screenshot saved"), std::string::npos);
+  fs::remove_all(dir);
+}
+
+TEST(HeadlessRun, ClearErrorsForNoDisplayBadFlagsAndUnknownScenes) {
+  GameRun window = runGame("--frames 1");
+  EXPECT_EQ(window.exitCode, 1);
+  EXPECT_NE(window.output.find("--headless"), std::string::npos) << window.output;
+
+  GameRun flag = runGame("--frames many");
+  EXPECT_EQ(flag.exitCode, 64);
+  EXPECT_NE(flag.output.find("--frames needs a whole number"), std::string::npos) << flag.output;
+
+  fs::path dir = fs::temp_directory_path() / ("stylora_noscene_" + std::to_string(::getpid()));
+  GameRun scene = runGame("--headless --frames 1 --scene Nowhere --data-dir '" + dir.string() + "'");
+  EXPECT_EQ(scene.exitCode, 2);
+  EXPECT_NE(scene.output.find("Scene file not found: scenes/Nowhere"), std::string::npos) << scene.output;
+  fs::remove_all(dir);
+}

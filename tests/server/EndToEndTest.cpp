@@ -1,0 +1,201 @@
+// The real stylora-server binary, started the way scripts start it: read the "listening on" line,
+// talk to it over loopback, stop it with SIGTERM.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <regex>
+
+#include "game/data/EventLeaderboard.h"
+#include "TestSupport.h"
+
+using namespace testsupport;
+using nlohmann::json;
+
+namespace {
+
+const std::string kBinary = STYLORA_BINARY_DIR "/stylora-server";
+
+struct Child {
+  pid_t pid = -1;
+  int out = -1;
+  std::string firstLine;
+
+  ~Child() { stop(); }
+
+  // Waits at most `seconds` for the first stdout line.
+  bool start(const std::vector<std::string>& args, int seconds = 10) {
+    int fds[2];
+    if (::pipe(fds) != 0) return false;
+    pid = ::fork();
+    if (pid == 0) {
+      ::dup2(fds[1], STDOUT_FILENO);
+      int devnull = ::open("/dev/null", O_WRONLY);
+      ::dup2(devnull, STDERR_FILENO);
+      ::close(fds[0]);
+      std::vector<char*> argv{const_cast<char*>(kBinary.c_str())};
+      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execv(kBinary.c_str(), argv.data());
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    out = fds[0];
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (firstLine.find('\n') == std::string::npos) {
+      int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+      pollfd p{out, POLLIN, 0};
+      if (left <= 0 || ::poll(&p, 1, left) <= 0) return false;
+      char buf[256];
+      ssize_t n = ::read(out, buf, sizeof buf);
+      if (n <= 0) return false;
+      firstLine.append(buf, size_t(n));
+    }
+    firstLine.resize(firstLine.find('\n'));
+    return true;
+  }
+
+  // Everything the child printed until it exits (for one-shot commands).
+  std::string readAll() {
+    std::string all = firstLine;
+    char buf[65536];
+    ssize_t n;
+    while ((n = ::read(out, buf, sizeof buf)) > 0) all.append(buf, size_t(n));
+    return all;
+  }
+
+  int stop() {
+    int status = -1;
+    if (pid > 0) {
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, &status, 0);
+      pid = -1;
+    }
+    if (out >= 0) ::close(out);
+    out = -1;
+    return status;
+  }
+
+  int wait() {
+    int status = -1;
+    if (pid > 0) ::waitpid(pid, &status, 0);
+    pid = -1;
+    return status;
+  }
+};
+
+int portOf(const std::string& line) {
+  std::smatch m;
+  static const std::regex re(R"(^listening on http://127\.0\.0\.1:(\d+)/$)");
+  return std::regex_match(line, m, re) ? std::stoi(m[1]) : 0;
+}
+
+}  // namespace
+
+TEST(EndToEnd, ServesTheRootAndKeepsBoardsAcrossRestarts) {
+  TempDir tmp;
+  const fs::path root = tmp.path() / "server-root";
+  const std::string picture = std::string("\x89PNG\0\x01\x02\xff", 8) + std::string(70000, 'p');
+  writeFile(root / "export" / "topic_4.json", R"({"version":2,"items":[]})");
+  writeFile(root / "uploads" / "event" / "banner_4.png", picture);
+  writeFile(root / "config.json", R"({"server_api_url":"http://127.0.0.1/"})");
+  writeFile(tmp.path() / "secret.txt", "SECRET-E2E");
+
+  std::string board;
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    Child server;
+    ASSERT_TRUE(server.start({"--root", root.string(), "--port", "0"}));
+    const int port = portOf(server.firstLine);
+    ASSERT_GT(port, 0) << server.firstLine;
+    httplib::Client c("127.0.0.1", port);
+    c.set_read_timeout(5, 0);
+
+    auto cfg = c.Get("/config");
+    ASSERT_TRUE(cfg);
+    EXPECT_EQ(json::parse(cfg->body), (json{{"server_api_url", "http://127.0.0.1/"}}));
+    auto data = c.Get("/export/topic_4.json");
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->body, R"({"version":2,"items":[]})");
+    auto pic = c.Get("/uploads/event/banner_4.png");
+    ASSERT_TRUE(pic);
+    EXPECT_EQ(pic->body, picture);
+
+    auto first = c.Get("/api/event/31");
+    auto second = c.Get("/api/event/31");
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->body, second->body);
+    if (run == 0) board = first->body;
+    else EXPECT_EQ(first->body, board) << "a restart must not change an event's board";
+    auto parsed = stylora::parseResponseAPI(first->body);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->data.leader_boards.size(), 100u);
+
+    auto time = c.Get("/api/ip");
+    ASSERT_TRUE(time);
+    json t = json::parse(time->body);
+    const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    EXPECT_NEAR(double(t["unixtime"].get<int64_t>()), double(now), 60.0);
+    EXPECT_TRUE(std::regex_match(t["datetime"].get<std::string>(), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\+00:00)")));
+
+    for (const char* target : {"/..%2f..%2fetc/passwd", "/..%2fsecret.txt", "/export/..%2f..%2fsecret.txt", "/%2e%2e/"}) {
+      RawReply r = rawRequest(port, "GET", target);
+      EXPECT_EQ(r.status, 404) << target;
+      EXPECT_EQ(r.body.find("SECRET-E2E"), std::string::npos);
+      EXPECT_EQ(r.body.find("root:"), std::string::npos);
+    }
+    int status = server.stop();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+}
+
+TEST(EndToEnd, GenLeaderboardPrintsTheGeneratedForm) {
+  auto run = [](const std::vector<std::string>& args) {
+    Child c;
+    EXPECT_TRUE(c.start(args));
+    std::string all = c.readAll();
+    EXPECT_EQ(c.wait(), 0);
+    return all;
+  };
+  std::string a = run({"--gen-leaderboard", "--seed", "5"});
+  EXPECT_EQ(a, run({"--gen-leaderboard", "--seed", "5"}));
+  EXPECT_NE(a, run({"--gen-leaderboard", "--seed", "6"}));
+  json doc = json::parse(a);
+  ASSERT_EQ(doc.size(), 1u);
+  ASSERT_EQ(doc["leaderboards"].size(), 100u);
+  EXPECT_EQ(doc["leaderboards"][0].size(), 3u);
+  EXPECT_TRUE(stylora::parseGenLeaderboardModel(a));
+}
+
+TEST(EndToEnd, BadArgumentsAndBusyPortsExitWithAnError) {
+  TempDir tmp;
+  const std::vector<std::vector<std::string>> bad = {
+      {"--root", (tmp.path() / "none").string(), "--port", "0"},
+      {"--root", tmp.path().string(), "--port", "70000"},
+      {"--root", tmp.path().string(), "--fail-rate", "1.5"},
+      {"--root", tmp.path().string(), "--bogus"},
+      {"--root"},
+  };
+  for (const auto& args : bad) {
+    Child c;
+    c.start(args, 5);
+    int status = c.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << args.back();
+  }
+
+  Child first;
+  ASSERT_TRUE(first.start({"--root", tmp.path().string(), "--port", "0"}));
+  const int port = portOf(first.firstLine);
+  Child second;
+  second.start({"--root", tmp.path().string(), "--port", std::to_string(port)}, 5);
+  int status = second.wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+}
