@@ -62,6 +62,8 @@ void Canvas::place() {
   }
 }
 
+Canvas::Canvas() { setSortingLayer("UI"); }
+
 void Canvas::onStart() { place(); }
 
 namespace {
@@ -69,20 +71,8 @@ std::vector<Canvas*>& canvasRegistry() {
   static std::vector<Canvas*> r;
   return r;
 }
-std::function<int(const std::string&)>& layerRanker() {
-  static std::function<int(const std::string&)> fn;
-  return fn;
-}
-int layerRank(const std::string& name) {
-  if (layerRanker()) return layerRanker()(name);
-  static const char* order[] = {"Background", "PlayerLose", "Default", "Bot Competitor", "DressUp", "Effect", "UI", "Overlay"};
-  for (int i = 0; i < 8; ++i)
-    if (name == order[i]) return i;
-  return 2;
-}
 }  // namespace
 
-void Canvas::setLayerRanker(std::function<int(const std::string&)> fn) { layerRanker() = std::move(fn); }
 
 void Canvas::onEnable() {
   auto& r = canvasRegistry();
@@ -104,15 +94,7 @@ std::vector<Canvas*> Canvas::active() {
   return out;
 }
 
-bool Canvas::above(const Canvas& o) const {
-  bool ov = mode_ == CanvasMode::Overlay, oov = o.mode_ == CanvasMode::Overlay;
-  if (ov != oov) return ov;
-  if (!ov) {
-    int a = layerRank(sortingLayer_), b = layerRank(o.sortingLayer_);
-    if (a != b) return a > b;
-  }
-  return sortingOrder_ > o.sortingOrder_;
-}
+bool Canvas::above(const Canvas& o) const { return o.sortValue() < sortValue(); }
 
 Canvas* Canvas::of(const Node& n) {
   Canvas* found = nullptr;
@@ -161,9 +143,15 @@ void drawNode(Node& n, UiPainter& painter, ClipState clip) {
 
 }  // namespace
 
-void Canvas::draw(UiPainter& painter) {
+void Canvas::drawUi(UiPainter& painter) {
   place();
   drawNode(node(), painter, {});
+}
+
+void Canvas::draw(RenderContext& ctx) {
+  SdlUiPainter painter(ctx.sdl, ctx.worldToTarget);
+  drawUi(painter);
+  if (ctx.stats) ctx.stats->drawCalls += painter.drawCalls;
 }
 
 void Canvas::load(const nlohmann::json& j) {
@@ -173,13 +161,18 @@ void Canvas::load(const nlohmann::json& j) {
     else if (*it == "world") mode_ = CanvasMode::World;
     else logWarning("Canvas: unknown mode ", it->get<std::string>());
   }
-  if (auto it = j.find("sortingLayer"); it != j.end() && it->is_string()) sortingLayer_ = *it;
-  if (auto it = j.find("sortingOrder"); it != j.end() && it->is_number_integer()) sortingOrder_ = *it;
+  Renderable::load(j);
   if (auto it = j.find("pixelsPerUnit"); it != j.end() && it->is_number() && it->get<float>() > 0) ppu_ = *it;
   place();
 }
 
-std::unique_ptr<Component> Canvas::clone() const { return std::make_unique<Canvas>(*this); }
+std::unique_ptr<Component> Canvas::clone() const {
+  auto c = std::make_unique<Canvas>();
+  c->copyRenderableFields(*this);
+  c->mode_ = mode_;
+  c->ppu_ = ppu_;
+  return c;
+}
 
 void CanvasGroup::load(const nlohmann::json& j) {
   alpha = j.value("alpha", alpha);
@@ -217,7 +210,7 @@ bool CanvasGroup::blocksRaycastsOf(const Node& n) {
 }
 
 Color Graphic::drawColor() const {
-  Color c = color_;
+  Color c{color_.r * tint_.r, color_.g * tint_.g, color_.b * tint_.b, color_.a * tint_.a};
   c.a *= CanvasGroup::alphaOf(node());
   return c;
 }

@@ -3,15 +3,17 @@
 // (alpha, interactable, block raycasts), rect masks (viewports) and input blockers.
 //
 // A canvas's node scale is 1 / pixelsPerUnit, so its children are laid out in canvas pixels.
-// Overlay canvases follow the camera and draw above everything; camera canvases follow the camera
-// too but sort with sprites by sorting layer and order (the match moves its backdrop there);
-// world canvases stay where the scene puts them.
+// A canvas is one Renderable: it sorts with sprites and particles by its sorting layer and order
+// (overlays sit on "UI" unless told otherwise, above every sprite layer but "Overlay") and draws its
+// whole tree at that place. Overlay and camera canvases follow the camera; world canvases stay
+// where the scene puts them (the match moves its backdrop onto a sprite layer that way).
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/Renderable.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/RectTransform.h"
 
@@ -21,23 +23,21 @@ class UiPainter;
 
 enum class CanvasMode { Overlay, Camera, World };
 
-class Canvas : public Component {
+class Canvas : public Renderable {
 public:
   static constexpr float kReferenceWidth = 750.f;
   static constexpr float kReferenceHeight = 1334.f;
 
+  Canvas();
   CanvasMode mode() const { return mode_; }
   void setMode(CanvasMode m);
-  const std::string& sortingLayer() const { return sortingLayer_; }
-  void setSortingLayer(std::string layer) { sortingLayer_ = std::move(layer); }
-  int sortingOrder() const { return sortingOrder_; }
-  void setSortingOrder(int order) { sortingOrder_ = order; }
   float pixelsPerUnit() const { return ppu_; }
 
   // Places the canvas for the current camera (called every frame by the UI system and on start).
   void place();
   // Draws every visible graphic below, in tree order.
-  void draw(UiPainter& painter);
+  void drawUi(UiPainter& painter);
+  void draw(RenderContext& ctx) override;
 
   // The root canvas a node belongs to (nearest Canvas above or on it), or nullptr.
   static Canvas* of(const Node& n);
@@ -49,10 +49,8 @@ public:
   void onLateUpdate(float) override { place(); }
   // Root canvases that are active and enabled, in the order they became so.
   static std::vector<Canvas*> active();
-  // Is this canvas drawn on top of the other one (overlays above sorted ones, then layer and order)?
+  // Is this canvas drawn on top of the other one (sorting layer, then order)?
   bool above(const Canvas& other) const;
-  // Sorting layer rank; the render system installs the project's table (UI-relative until then).
-  static void setLayerRanker(std::function<int(const std::string&)> fn);
   // "mode": "overlay" | "camera" | "world", "sortingLayer", "sortingOrder", "pixelsPerUnit".
   void load(const nlohmann::json& fields) override;
   std::unique_ptr<Component> clone() const override;
@@ -63,8 +61,6 @@ public:
 
 private:
   CanvasMode mode_ = CanvasMode::Overlay;
-  std::string sortingLayer_ = "UI";
-  int sortingOrder_ = 0;
   float ppu_ = 100.f;
 };
 
@@ -96,8 +92,11 @@ public:
   virtual void setColor(Color c) { color_ = c; }
   bool raycastTarget = true;
 
-  // The colour to draw with: own colour times the canvas groups' alpha.
+  // The colour to draw with: own colour times the selectable's tint and the canvas groups' alpha.
   Color drawColor() const;
+  // Set by a button on its target graphic (pressed and disabled looks).
+  void setTint(Color t) { tint_ = t; }
+  Color tint() const { return tint_; }
   // Is this local point (in the node's rect space) a hit? Images add the alpha threshold.
   virtual bool hitTestLocal(Vec2 local) const;
   virtual void drawUi(UiPainter& painter) {}
@@ -112,6 +111,7 @@ protected:
     raycastTarget = o.raycastTarget;
   }
   Color color_ = Color::white();
+  Color tint_ = Color::white();
 };
 
 // Takes taps and draws nothing: covers a screen while it must not be touched.
@@ -125,7 +125,5 @@ public:
 };
 
 Color parseColor(const nlohmann::json& j, Color fallback);
-// Registers every UI component type with the scene loader (idempotent).
-void registerUiComponents();
 
 }  // namespace eng
