@@ -1,8 +1,16 @@
+// The `stylora` executable: parses the flags, starts the App and plugs every module into it.
+// A module that needs the frame (a manager to tick, an overlay to draw, an event to see) is wired
+// here through the App's hooks, so the loop itself never names game modules.
 #include <cstdio>
 
 #include "engine/app/App.h"
 #include "engine/core/Log.h"
+#include "engine/net/Endpoints.h"
+#include "engine/net/Http.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/scene/EngineComponents.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/store/SqlitePrefStore.h"
 
 int main(int argc, char** argv) {
   eng::AppConfig config;
@@ -16,11 +24,32 @@ int main(int argc, char** argv) {
     return 0;
   }
   eng::registerEngineComponents();
+  eng::registerRenderComponents();
 
   eng::App app(config);
   if (!app.init(error)) {
     std::fprintf(stderr, "stylora: %s\n", error.c_str());
     return 1;
   }
-  return app.run();
+
+  if (auto store = eng::openPrefStore(app.dataDir())) {
+    eng::installPrefs(std::move(store));
+  } else {
+    eng::logError("The preference store in ", app.dataDir().string(), " cannot be used; this run keeps its data in memory");
+  }
+  if (!config.server.empty()) eng::setServerBase(config.server);
+  eng::http().setOffline(config.offline);
+
+  eng::RenderSystem renderSystem;
+  renderSystem.clearFirst = false;  // the App clears the whole output, bars included
+  app.setSceneRenderer([&renderSystem](SDL_Renderer* r) {
+    std::vector<eng::Node*> roots;
+    eng::scenes().forEachRoot([&](eng::Node& n) { roots.push_back(&n); });
+    renderSystem.render(r, roots);
+  });
+  app.addShutdownHook([&app] { eng::releaseRenderResources(app.renderer()); });
+
+  int code = app.run();
+  eng::http().shutdown();
+  return code;
 }

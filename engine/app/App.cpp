@@ -1,12 +1,15 @@
 #include "engine/app/App.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <system_error>
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
+#include "engine/net/DeviceServices.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/PrefStore.h"
 #include "engine/time/Time.h"
@@ -24,9 +27,11 @@ constexpr const char* kHeadlessHint = "stylora --headless --frames 120 --screens
 App::App(AppConfig config) : config_(std::move(config)) { g_current = this; }
 
 App::~App() {
+  if (g_current == this) stopDeviceServices();
   frameLoop().setRender(nullptr);
   frameLoop().setPresent(nullptr);
   scenes().reset();
+  for (auto& fn : shutdownHooks_) fn();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (canvas_) SDL_FreeSurface(canvas_);
   if (window_) SDL_DestroyWindow(window_);
@@ -90,6 +95,10 @@ bool App::init(std::string& error) {
     if (std::filesystem::is_directory(root)) setResourceRoot(root);
   }
 
+  // Preferences, content server address, offline switch and analytics queue, now that the data
+  // folder and the resources are known.
+  startDeviceServices({dataDir_, config_.server, config_.offline});
+
   if (config_.seed) {
     random().seed(*config_.seed);
   } else {
@@ -127,7 +136,6 @@ bool App::init(std::string& error) {
       error = concat("Cannot create a renderer: ", SDL_GetError());
       return false;
     }
-    SDL_RenderSetLogicalSize(renderer_, kCanvasWidth, kCanvasHeight);
   }
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 
@@ -159,24 +167,37 @@ void App::captureEndOfFrame(std::function<void(const FramePixels&)> fn) { captur
 FramePixels App::readPixels() const {
   FramePixels px;
   if (!renderer_) return px;
-  int w = kCanvasWidth, h = kCanvasHeight;
-  if (!config_.headless) {
-    SDL_Rect vp;
-    float sx = 1, sy = 1;
-    SDL_RenderGetViewport(renderer_, &vp);
-    SDL_RenderGetScale(renderer_, &sx, &sy);
-    w = int(vp.w * sx + 0.5f);
-    h = int(vp.h * sy + 0.5f);
-  }
-  if (w <= 0 || h <= 0) return px;
-  px.width = w;
-  px.height = h;
-  px.rgba.resize(size_t(w) * h * 4);
-  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, px.rgba.data(), w * 4) != 0) {
+  SDL_Rect area = canvasRect();
+  if (area.w <= 0 || area.h <= 0) return px;
+  px.width = area.w;
+  px.height = area.h;
+  px.rgba.resize(size_t(area.w) * area.h * 4);
+  if (SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_RGBA32, px.rgba.data(), area.w * 4) != 0) {
     logError("Reading the frame failed: ", SDL_GetError());
     return {};
   }
   return px;
+}
+
+SDL_Rect App::canvasRect() const {
+  int w = kCanvasWidth, h = kCanvasHeight;
+  if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+  // The same fit the camera draws with: the whole canvas, centred, bars on the long side.
+  float scale = std::min(float(w) / kCanvasWidth, float(h) / kCanvasHeight);
+  int cw = int(kCanvasWidth * scale + 0.5f), ch = int(kCanvasHeight * scale + 0.5f);
+  return {(w - cw) / 2, (h - ch) / 2, cw, ch};
+}
+
+Vec2 App::windowToCanvas(float x, float y) const {
+  int ww = kCanvasWidth, wh = kCanvasHeight, ow = kCanvasWidth, oh = kCanvasHeight;
+  if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+  if (renderer_) SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  // Window coordinates are in points; the output may have more pixels (high-density displays).
+  float px = ww > 0 ? x * float(ow) / float(ww) : x, py = wh > 0 ? y * float(oh) / float(wh) : y;
+  float scale = std::min(float(ow) / kCanvasWidth, float(oh) / kCanvasHeight);
+  if (scale <= 0) return {px, py};
+  float ox = (float(ow) - kCanvasWidth * scale) * 0.5f, oy = (float(oh) - kCanvasHeight * scale) * 0.5f;
+  return {(px - ox) / scale, (py - oy) / scale};
 }
 
 void App::setAppFocus(bool focus) {
@@ -188,9 +209,10 @@ void App::setAppFocus(bool focus) {
 void App::setAppPaused(bool paused) {
   if (pausedApp_ == paused) return;
   pausedApp_ = paused;
-  // The OS may kill a backgrounded app without another word: what is written must be durable now.
-  if (paused) prefs().commit();
   scenes().forEachRoot([&](Node& r) { r.broadcastAppPause(paused); });
+  // The OS may kill a backgrounded app without another word: what is written, including what the
+  // pause hooks just wrote, must be durable now.
+  if (paused) prefs().commit();
 }
 
 void App::handleEvent(const SDL_Event& e) {
@@ -214,9 +236,34 @@ void App::handleEvent(const SDL_Event& e) {
       break;
     default: break;
   }
+  SDL_Event ev = e;
+  auto toCanvas = [&](int& x, int& y) {
+    Vec2 c = windowToCanvas(float(x), float(y));
+    x = int(std::floor(c.x));
+    y = int(std::floor(c.y));
+  };
+  if (ev.type == SDL_MOUSEMOTION) {
+    Vec2 origin = windowToCanvas(0, 0), rel = windowToCanvas(float(ev.motion.xrel), float(ev.motion.yrel));
+    ev.motion.xrel = int(std::lround(rel.x - origin.x));
+    ev.motion.yrel = int(std::lround(rel.y - origin.y));
+    toCanvas(ev.motion.x, ev.motion.y);
+  }
+  if (ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEBUTTONUP) toCanvas(ev.button.x, ev.button.y);
+  if (ev.type == SDL_FINGERDOWN || ev.type == SDL_FINGERUP || ev.type == SDL_FINGERMOTION) {
+    // SDL reports fingers normalised to the window; every pointer reaches handlers in canvas pixels.
+    int ww = kCanvasWidth, wh = kCanvasHeight;
+    if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+    Vec2 origin = windowToCanvas(0, 0);
+    Vec2 c = windowToCanvas(ev.tfinger.x * float(ww), ev.tfinger.y * float(wh));
+    Vec2 d = windowToCanvas(ev.tfinger.dx * float(ww), ev.tfinger.dy * float(wh));
+    ev.tfinger.x = c.x;
+    ev.tfinger.y = c.y;
+    ev.tfinger.dx = d.x - origin.x;
+    ev.tfinger.dy = d.y - origin.y;
+  }
   for (size_t i = 0; i < handlers_.size(); ++i) {
     auto fn = handlers_[i].second;
-    if (fn && fn(e)) break;
+    if (fn && fn(ev)) break;
   }
 }
 
@@ -240,7 +287,7 @@ void App::present() {
     captures_.clear();
     for (auto& fn : captures) fn(px);
     if (lastFrame && !config_.screenshot.empty()) {
-      if (writePng(config_.screenshot, px)) logInfo("Screenshot saved to ", config_.screenshot.string());
+      if (!px.empty() && writeImageFile(config_.screenshot, px)) logInfo("Screenshot saved to ", config_.screenshot.string());
       screenshotDone_ = true;
     }
   }
@@ -267,6 +314,7 @@ void App::runFrame() {
   }
   pollEvents();
   frameLoop().frame(dt);
+  updateDeviceServices();
   ++framesRun_;
   pace(now);
 }
@@ -297,7 +345,7 @@ int App::run() {
     // Quit from the window: draw the final state once more to save it.
     render();
     FramePixels px = readPixels();
-    if (writePng(config_.screenshot, px)) logInfo("Screenshot saved to ", config_.screenshot.string());
+    if (!px.empty() && writeImageFile(config_.screenshot, px)) logInfo("Screenshot saved to ", config_.screenshot.string());
   }
   prefs().commit();
   logInfo("Stylora quits after ", framesRun_, " frames");

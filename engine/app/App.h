@@ -16,6 +16,7 @@
 #include "engine/app/AppConfig.h"
 #include "engine/app/FrameLoop.h"
 #include "engine/app/FramePixels.h"
+#include "engine/core/Math.h"
 
 namespace eng {
 
@@ -57,8 +58,10 @@ public:
   void setVSync(bool on);
 
   // Event handlers see every SDL event after the app has handled quit, focus and pause; a handler
-  // answering true consumes it (later handlers do not see it). Mouse and touch coordinates are
-  // already in canvas pixels.
+  // answering true consumes it (later handlers do not see it). Pointer coordinates are already in
+  // canvas pixels (0..750, 0..1334, y down; on the letterbox bars they fall outside that range):
+  // mouse motion (x, y, xrel, yrel), mouse buttons (x, y) and fingers (x, y, dx, dy as floats, no
+  // longer SDL's normalised window fractions).
   using EventHandler = std::function<bool(const SDL_Event&)>;
   int addEventHandler(EventHandler fn);
   void removeEventHandler(int id);
@@ -72,6 +75,10 @@ public:
 
   // Calls `fn` with the pixels of this frame once it has been drawn completely (before present).
   void captureEndOfFrame(std::function<void(const FramePixels&)> fn);
+  // Window point -> canvas pixel (the letterbox the camera draws with).
+  Vec2 windowToCanvas(float x, float y) const;
+  // Where the canvas lies in the output, in output pixels.
+  SDL_Rect canvasRect() const;
   // The canvas as it is now (headless: exact 750 x 1334; window: the letterboxed viewport).
   FramePixels readPixels() const;
 
@@ -79,6 +86,9 @@ public:
   // the config (server URL, offline) read config().
   using ScriptRunner = std::function<bool(App&, const std::filesystem::path&)>;
   static void setScriptRunner(ScriptRunner fn);
+
+  // Runs at shutdown after the scenes are gone and before the renderer is destroyed (GPU resources).
+  void addShutdownHook(std::function<void()> fn) { shutdownHooks_.push_back(std::move(fn)); }
 
   // Focus and pause as components saw them last.
   bool hasFocus() const { return focus_; }
@@ -110,6 +120,7 @@ private:
   std::vector<std::pair<int, EventHandler>> handlers_;
   int nextHandler_ = 1;
   std::vector<std::function<void(const FramePixels&)>> captures_;
+  std::vector<std::function<void()>> shutdownHooks_;
   int framesRun_ = 0;
   bool screenshotDone_ = false;
 };

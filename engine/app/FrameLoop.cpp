@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/MainThread.h"
+#include "engine/motion/Tween.h"
 #include "engine/routine/Scheduler.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/PrefStore.h"
@@ -40,6 +41,7 @@ void FrameLoop::frame(double unscaledDt) {
 
   float dt = t.deltaTime();
   sm.forEachRoot([&](Node& r) { r.update(dt); });
+  TweenManager::instance().update(dt, t.unscaledDeltaTime());
   runHooks(FramePhase::AfterUpdate);
 
   for (int i = 0; i < steps; ++i) {
@@ -52,6 +54,8 @@ void FrameLoop::frame(double unscaledDt) {
 
   scheduler().runTimers();
   scheduler().runRoutines();
+  // Tweens move after the routines that start them, so a tween begun this frame shows from the next.
+  TweenManager::instance().update(dt, t.unscaledDeltaTime());
   runHooks(FramePhase::AfterRoutines);
 
   sm.forEachRoot([&](Node& r) { r.lateUpdate(dt); });
@@ -82,6 +86,7 @@ FrameLoop& frameLoop() {
 
 void resetEngineForTests() {
   scheduler().stopAll();
+  TweenManager::instance().killAll();
   scenes().reset();
   frameLoop().reset();
   gameTime().reset();

@@ -3,7 +3,7 @@
 //
 //   BeforeUpdate hooks            (input has been handled by the App just before)
 //   scene switch                  (a scene loaded last frame, or a background load allowed to activate)
-//   update                        (persistent root, then the active scene)
+//   update                        (persistent root, then the active scene), then tweens
 //   AfterUpdate hooks
 //   fixed steps of 0.02 s         (0..5; each: fixedUpdate, AfterFixed hooks, routines waiting a step)
 //   timers

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/motion/Particles.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/time/Time.h"
 
@@ -49,6 +50,9 @@ Routine RoutineMover::run() {
   } while (true);
 }
 
-void registerEngineComponents() { registerComponentType<RoutineMover>("RoutineMover"); }
+void registerEngineComponents() {
+  registerComponentType<RoutineMover>("RoutineMover");
+  registerParticleComponents();
+}
 
 }  // namespace eng

@@ -217,6 +217,8 @@ void SceneManager::reset() {
   active_.reset();
   persistent_->destroyChildrenNow();
   build_.reset();
+  listeners_.clear();
+  nodesPerFrame = 200;
 }
 
 SceneManager& scenes() {

@@ -102,7 +102,7 @@ public:
     f(*persistent_);
     if (active_) f(active_->root());
   }
-  // Drops every scene and the persistent root's children (tests, shutdown).
+  // Drops every scene, the persistent root's children and the listeners (tests, shutdown).
   void reset();
 
   // How many nodes a background load builds per frame.

@@ -48,8 +48,9 @@ std::string utcStamp() {
   return buf;
 }
 
-// Moves the store and its WAL side files aside under one timestamped name; never deletes.
-bool moveAside(const std::filesystem::path& file) {
+}  // namespace
+
+bool moveDamagedStoreAside(const std::filesystem::path& file) {
   namespace fs = std::filesystem;
   std::error_code ec;
   std::string base = file.string() + ".corrupt-" + utcStamp();
@@ -57,19 +58,16 @@ bool moveAside(const std::filesystem::path& file) {
   for (int n = 2; fs::exists(target, ec) || fs::exists(target + "-wal", ec); ++n) target = base + "-" + std::to_string(n);
   fs::rename(file, target, ec);
   if (ec) {
-    logError("prefs: cannot move the unreadable store ", file.string(), " aside: ", ec.message());
+    logError("store: cannot move the unreadable file ", file.string(), " aside: ", ec.message());
     return false;
   }
   for (const char* side : {"-wal", "-shm"}) {
     fs::path from = file.string() + side;
     if (fs::exists(from, ec)) fs::rename(from, target + side, ec);
   }
-  logWarning("prefs: the store ", file.string(), " could not be used; kept it as ", target,
-             " and started a fresh one");
+  logWarning("store: ", file.string(), " could not be used; kept it as ", target, " and started a fresh one");
   return true;
 }
-
-}  // namespace
 
 std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::filesystem::path& file, bool* damaged) {
   if (damaged) *damaged = false;
@@ -262,7 +260,7 @@ std::unique_ptr<PrefStore> openPrefStore(const std::filesystem::path& dataDir) {
   std::filesystem::path file = dataDir / kPrefStoreFileName;
   bool damaged = false;
   if (auto store = SqlitePrefStore::open(file, &damaged)) return store;
-  if (damaged && moveAside(file)) {
+  if (damaged && moveDamagedStoreAside(file)) {
     if (auto store = SqlitePrefStore::open(file)) return store;
   }
   logError("prefs: no usable store in ", dataDir.string(), "; this run keeps its preferences in memory only");

@@ -70,4 +70,8 @@ inline constexpr std::string_view kPrefStoreFileName = "prefs.sqlite";
 // fresh store starts. When not even a fresh file can be made, a MemoryPrefStore answers.
 std::unique_ptr<PrefStore> openPrefStore(const std::filesystem::path& dataDir);
 
+// Renames a damaged SQLite file and its -wal/-shm side files to "<name>.corrupt-<UTC stamp>" (never
+// deletes them) and logs where they went. False when the file could not be moved.
+bool moveDamagedStoreAside(const std::filesystem::path& file);
+
 }  // namespace eng

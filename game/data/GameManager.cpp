@@ -197,6 +197,11 @@ void GameManager::GetRewardItem() {
   });
 }
 
+eng::Routine GameManager::WaitToChangeText(std::function<void()> action) {
+  co_await eng::waitSeconds(0.1);
+  if (action) action();
+}
+
 std::vector<Item> GameManager::ForceShufferArray(const std::vector<Item>& list, int itemCount) {
   std::vector<Item> shuffled = ShufferArray(list);
   std::vector<Item> out;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/Random.h"
+#include "engine/routine/Routine.h"
 #include "game/data/Records.h"
 
 namespace stylora {
@@ -105,6 +106,9 @@ public:
   // Chooses the chest's item among the last topic's items not owned yet (asynchronous when the
   // topic text is).
   void GetRewardItem();
+
+  // Runs `action` 0.1 s later, for texts that wait for a screen to settle first.
+  static eng::Routine WaitToChangeText(std::function<void()> action);
 
   template <class T>
   static std::vector<T> ShufferArray(std::vector<T> list) {

@@ -123,6 +123,13 @@ void ScoreController::GradingModel() {
   store.setInt(HIGHEST_SCORE, total >= base.highest ? total : base.highest);
 }
 
+eng::Routine ScoreController::DefaultScoreRoutine() {
+  co_await eng::waitSeconds(1.5);
+  SetDefaultScore();
+  co_await eng::waitSeconds(0.1);
+  SetDefaultItemScores();
+}
+
 void ScoreController::BeginSubmit() { submitBaseline_.reset(); }
 
 void ScoreController::StartCounting(ScoreCounter* scoreText, float score) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/routine/Routine.h"
 #include "game/data/CatalogIndex.h"
 #include "game/data/Records.h"
 
@@ -54,6 +55,9 @@ public:
   void SetDefaultScore();
   // Both models start as if wearing their base look: run 0.1 s after SetDefaultScore.
   void SetDefaultItemScores();
+  // The match screen starts this when it opens: 1.5 s later the default table, 0.1 s after that
+  // both models' base-look scores.
+  eng::Routine DefaultScoreRoutine();
   // A new submit starts: its gradings count once towards the lifetime counters.
   void BeginSubmit();
 

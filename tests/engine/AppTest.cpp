@@ -78,7 +78,8 @@ TEST(HeadlessRun, WritesTheCanvasAsPngAndRepeatsWithTheSameSeed) {
   fs::path dir = fs::temp_directory_path() / ("stylora_headless_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
-  std::string common = "--headless --frames 120 --seed 7 --scene EngineTest --data-dir '" + (dir / "data").string() + "'";
+  // 46 frames of 1/60 s: the star's routine has run 0.75 s of its 1.5 s leg, half way across.
+  std::string common = "--headless --frames 46 --seed 7 --scene EngineTest --data-dir '" + (dir / "data").string() + "'";
   GameRun a = runGame(common + " --screenshot '" + (dir / "a.png").string() + "'");
   ASSERT_EQ(a.exitCode, 0) << a.output;
   GameRun b = runGame(common + " --screenshot '" + (dir / "b.png").string() + "'");
@@ -87,9 +88,26 @@ TEST(HeadlessRun, WritesTheCanvasAsPngAndRepeatsWithTheSameSeed) {
   int w = 0, h = 0, n = 0;
   unsigned char* px = stbi_load((dir / "a.png").string().c_str(), &w, &h, &n, 4);
   ASSERT_NE(px, nullptr);
-  stbi_image_free(px);
   EXPECT_EQ(w, 750);
   EXPECT_EQ(h, 1334);
+  auto at = [&](int x, int y) {
+    const unsigned char* p = px + (size_t(y) * w + x) * 4;
+    return std::vector<int>{p[0], p[1], p[2]};
+  };
+  auto near = [](std::vector<int> got, std::vector<int> want) {
+    for (int i = 0; i < 3; ++i)
+      if (std::abs(got[i] - want[i]) > 12) return false;
+    return true;
+  };
+  if (w == 750 && h == 1334) {
+    const std::vector<int> hair{0x5a, 0x34, 0x22}, star{0xff, 0xd3, 0x4d};
+    EXPECT_TRUE(near(at(375, 187), star)) << "the star moved by its routine";
+    EXPECT_FALSE(near(at(75, 187), star)) << "the star left its start";
+    EXPECT_TRUE(near(at(195, 510), hair)) << "hair inside the hat-shaped mask";
+    EXPECT_FALSE(near(at(95, 727), hair)) << "hair outside the mask is hidden";
+    EXPECT_TRUE(near(at(195, 900), {0xe0, 0x45, 0x7b})) << "the dress over the body";
+  }
+  stbi_image_free(px);
   EXPECT_EQ(readAll(dir / "a.png"), readAll(dir / "b.png"));
   // The debug log goes to the data folder as well as stderr.
   EXPECT_NE(readAll(dir / "data" / "debug.log").find("Screenshot saved"), std::string::npos);

@@ -2,7 +2,9 @@
 
 #include <map>
 
+#include "engine/app/FrameLoop.h"
 #include "engine/core/Log.h"
+#include "engine/routine/Routine.h"
 #include "engine/core/Random.h"
 #include "engine/store/PrefStore.h"
 #include "game/data/CatalogIndex.h"
@@ -200,4 +202,21 @@ TEST_F(MatchFixture, StartCountingCountsUpWithoutCap) {
   EXPECT_FLOAT_EQ(label.destination, 87.f);
   EXPECT_EQ(label.call, "up|||-1");
   score->StartCounting(nullptr, 1.f);
+}
+
+TEST_F(MatchFixture, BaseLookScoresArriveOnTheMatchScreensSchedule) {
+  eng::resetEngineForTests();
+  eng::startGlobalRoutine(score->DefaultScoreRoutine());
+  auto frames = [](int n) {
+    for (int i = 0; i < n; ++i) eng::frameLoop().frame(0.02);
+  };
+  frames(74);
+  EXPECT_TRUE(score->defaultScore.empty());
+  frames(1);  // 1.5 s
+  EXPECT_FLOAT_EQ(score->defaultScore[T::Shoes], 2.f);
+  EXPECT_FALSE(score->playerItemScore.count(T::Lips) && score->playerItemScore[T::Lips] != 0.f);
+  frames(5);  // 0.1 s later
+  EXPECT_FLOAT_EQ(score->playerItemScore[T::Lips], 2.f * 0.2f * 20.f);
+  EXPECT_FLOAT_EQ(score->competitorItemScore[T::Shoes], 2.f * 0.25f * 20.f);
+  eng::resetEngineForTests();
 }

@@ -1,5 +1,6 @@
 // The real stylora-server binary, started the way scripts start it: read the "listening on" line,
-// talk to it over loopback, stop it with SIGTERM.
+// talk to it over loopback through the engine's HTTP client at the game's addresses, stop it with
+// SIGTERM.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -8,11 +9,16 @@
 
 #include <gtest/gtest.h>
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <optional>
 #include <regex>
+#include <thread>
+
+#include "engine/core/MainThread.h"
+#include "engine/net/Endpoints.h"
+#include "engine/net/Http.h"
 
 #include "game/data/EventLeaderboard.h"
 #include "TestSupport.h"
@@ -92,6 +98,18 @@ struct Child {
   }
 };
 
+// Runs the main-thread queue until the completion arrives (at most 10 s of real loopback I/O).
+eng::HttpResponse await(const std::function<void(eng::HttpCallback)>& send) {
+  std::optional<eng::HttpResponse> got;
+  send([&](const eng::HttpResponse& r) { got = r; });
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!got && std::chrono::steady_clock::now() < deadline) {
+    eng::runMainThreadTasks();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return got.value_or(eng::HttpResponse{});
+}
+
 int portOf(const std::string& line) {
   std::smatch m;
   static const std::regex re(R"(^listening on http://127\.0\.0\.1:(\d+)/$)");
@@ -116,35 +134,47 @@ TEST(EndToEnd, ServesTheRootAndKeepsBoardsAcrossRestarts) {
     ASSERT_TRUE(server.start({"--root", root.string(), "--port", "0"}));
     const int port = portOf(server.firstLine);
     ASSERT_GT(port, 0) << server.firstLine;
-    httplib::Client c("127.0.0.1", port);
-    c.set_read_timeout(5, 0);
+    eng::setServerBase(server.firstLine.substr(std::string("listening on ").size()));
+    const eng::Endpoints& at = eng::endpoints();
+    eng::HttpClient http;
+    auto fetch = [&](const std::string& url) {
+      return await([&](eng::HttpCallback done) { http.get(url, std::move(done)); });
+    };
 
-    auto cfg = c.Get("/config");
-    ASSERT_TRUE(cfg);
-    EXPECT_EQ(json::parse(cfg->body), (json{{"server_api_url", "http://127.0.0.1/"}}));
-    auto data = c.Get("/export/topic_4.json");
-    ASSERT_TRUE(data);
-    EXPECT_EQ(data->body, R"({"version":2,"items":[]})");
-    auto pic = c.Get("/uploads/event/banner_4.png");
-    ASSERT_TRUE(pic);
-    EXPECT_EQ(pic->body, picture);
+    auto cfg = fetch(at.configUrl);
+    ASSERT_TRUE(cfg.ok) << cfg.error;
+    EXPECT_EQ(json::parse(cfg.body), (json{{"server_api_url", "http://127.0.0.1/"}}));
+    auto data = fetch(at.apiUrl + "export/topic_4.json");
+    ASSERT_TRUE(data.ok) << data.error;
+    EXPECT_EQ(data.body, R"({"version":2,"items":[]})");
+    // A picture's content path "uploads/event/banner_4.png.bytes" is asked for without ".bytes".
+    auto pic = fetch(at.resourceUrl + "uploads/event/banner_4.png");
+    ASSERT_TRUE(pic.ok) << pic.error;
+    EXPECT_EQ(pic.body, picture);
+    EXPECT_FALSE(fetch(at.apiUrl + "export/topic_5.json").ok);
 
-    auto first = c.Get("/api/event/31");
-    auto second = c.Get("/api/event/31");
-    ASSERT_TRUE(first && second);
-    EXPECT_EQ(first->body, second->body);
-    if (run == 0) board = first->body;
-    else EXPECT_EQ(first->body, board) << "a restart must not change an event's board";
-    auto parsed = stylora::parseResponseAPI(first->body);
+    auto first = fetch(at.apiUrl + "api/event/31");
+    auto second = fetch(at.apiUrl + "api/event/31");
+    ASSERT_TRUE(first.ok && second.ok);
+    EXPECT_EQ(first.body, second.body);
+    if (run == 0) board = first.body;
+    else EXPECT_EQ(first.body, board) << "a restart must not change an event's board";
+    auto parsed = stylora::parseResponseAPI(first.body);
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->data.leader_boards.size(), 100u);
 
-    auto time = c.Get("/api/ip");
-    ASSERT_TRUE(time);
-    json t = json::parse(time->body);
+    auto time = fetch(at.timeUrl);
+    ASSERT_TRUE(time.ok) << time.error;
+    json t = json::parse(time.body);
     const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     EXPECT_NEAR(double(t["unixtime"].get<int64_t>()), double(now), 60.0);
     EXPECT_TRUE(std::regex_match(t["datetime"].get<std::string>(), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\+00:00)")));
+
+    auto upload = await([&](eng::HttpCallback done) {
+      http.post(at.collectorUrl + "?channel=analytics", R"([{"event":"run)" + std::to_string(run) + R"("}])",
+                "application/json", std::move(done));
+    });
+    EXPECT_TRUE(upload.ok) << upload.error;
 
     for (const char* target : {"/..%2f..%2fetc/passwd", "/..%2fsecret.txt", "/export/..%2f..%2fsecret.txt", "/%2e%2e/"}) {
       RawReply r = rawRequest(port, "GET", target);
@@ -152,9 +182,13 @@ TEST(EndToEnd, ServesTheRootAndKeepsBoardsAcrossRestarts) {
       EXPECT_EQ(r.body.find("SECRET-E2E"), std::string::npos);
       EXPECT_EQ(r.body.find("root:"), std::string::npos);
     }
+    // Idle keep-alive connections hold a stopping server for its keep-alive time; a client that
+    // quits closes them.
+    http.shutdown();
     int status = server.stop();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
+  EXPECT_EQ(readFile(root / "analytics" / "analytics.jsonl"), "[{\"event\":\"run0\"}]\n[{\"event\":\"run1\"}]\n");
 }
 
 TEST(EndToEnd, GenLeaderboardPrintsTheGeneratedForm) {

@@ -1,0 +1,2 @@
+#include "assets/art/Art.h"
+int main() { return 0; }
