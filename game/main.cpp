@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "engine/app/App.h"
+#include "engine/audio/Audio.h"
+#include "engine/automation/Driver.h"
 #include "engine/core/Log.h"
 #include "engine/net/Endpoints.h"
 #include "engine/net/Http.h"
@@ -11,6 +13,7 @@
 #include "engine/scene/EngineComponents.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/SqlitePrefStore.h"
+#include "engine/ui/UiSystem.h"
 
 int main(int argc, char** argv) {
   eng::AppConfig config;
@@ -48,6 +51,10 @@ int main(int argc, char** argv) {
     renderSystem.render(r, roots);
   });
   app.addShutdownHook([&app] { eng::releaseRenderResources(app.renderer()); });
+  // UI, pointer input, contacts and string tables; music and sounds; the --script driver.
+  eng::installUi(app, &renderSystem);
+  eng::Audio::get().open();
+  eng::automation::installAutomation();
 
   int code = app.run();
   eng::http().shutdown();

@@ -163,7 +163,6 @@ void Canvas::load(const nlohmann::json& j) {
   }
   Renderable::load(j);
   if (auto it = j.find("pixelsPerUnit"); it != j.end() && it->is_number() && it->get<float>() > 0) ppu_ = *it;
-  place();
 }
 
 std::unique_ptr<Component> Canvas::clone() const {
@@ -237,7 +236,73 @@ void UiPainter::quad(SDL_Texture* tex, int texW, int texH, SDL_Rect src, const V
   triangles(tex, v, 4, idx, 6);
 }
 
-void SdlUiPainter::triangles(SDL_Texture* texture, const UiVertex* v, int n, const int* idx, int ni) {
+void UiPainter::setClip(const Vec2* c) {
+  if (!c) {
+    clip_ = false;
+    return;
+  }
+  clip_ = true;
+  cx0_ = std::min({c[0].x, c[1].x, c[2].x, c[3].x});
+  cx1_ = std::max({c[0].x, c[1].x, c[2].x, c[3].x});
+  cy0_ = std::min({c[0].y, c[1].y, c[2].y, c[3].y});
+  cy1_ = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
+}
+
+namespace {
+UiVertex lerpVertex(const UiVertex& a, const UiVertex& b, float t) {
+  auto l = [t](float x, float y) { return x + (y - x) * t; };
+  return {{l(a.world.x, b.world.x), l(a.world.y, b.world.y)}, {l(a.uv.x, b.uv.x), l(a.uv.y, b.uv.y)},
+          {l(a.color.r, b.color.r), l(a.color.g, b.color.g), l(a.color.b, b.color.b), l(a.color.a, b.color.a)}};
+}
+// Keeps the part of a convex polygon on the inside of one axis-aligned edge.
+void clipEdge(std::vector<UiVertex>& poly, int axis, float bound, bool keepGreater) {
+  std::vector<UiVertex> out;
+  size_t n = poly.size();
+  auto coord = [axis](const UiVertex& v) { return axis == 0 ? v.world.x : v.world.y; };
+  auto inside = [&](const UiVertex& v) { return keepGreater ? coord(v) >= bound : coord(v) <= bound; };
+  for (size_t i = 0; i < n; ++i) {
+    const UiVertex& a = poly[i];
+    const UiVertex& b = poly[(i + 1) % n];
+    bool ia = inside(a), ib = inside(b);
+    if (ia) out.push_back(a);
+    if (ia != ib) out.push_back(lerpVertex(a, b, (bound - coord(a)) / (coord(b) - coord(a))));
+  }
+  poly.swap(out);
+}
+}  // namespace
+
+void UiPainter::triangles(SDL_Texture* texture, const UiVertex* v, int n, const int* idx, int ni) {
+  if (!clip_) {
+    submit(texture, v, n, idx, ni);
+    return;
+  }
+  clippedV_.clear();
+  clippedI_.clear();
+  std::vector<UiVertex> poly;
+  for (int t = 0; t + 2 < ni; t += 3) {
+    const UiVertex &a = v[idx[t]], &b = v[idx[t + 1]], &c = v[idx[t + 2]];
+    float x0 = std::min({a.world.x, b.world.x, c.world.x}), x1 = std::max({a.world.x, b.world.x, c.world.x});
+    float y0 = std::min({a.world.y, b.world.y, c.world.y}), y1 = std::max({a.world.y, b.world.y, c.world.y});
+    if (x1 <= cx0_ || x0 >= cx1_ || y1 <= cy0_ || y0 >= cy1_) continue;  // wholly outside
+    int base = int(clippedV_.size());
+    if (x0 >= cx0_ && x1 <= cx1_ && y0 >= cy0_ && y1 <= cy1_) {  // wholly inside
+      clippedV_.insert(clippedV_.end(), {a, b, c});
+      clippedI_.insert(clippedI_.end(), {base, base + 1, base + 2});
+      continue;
+    }
+    poly.assign({a, b, c});
+    clipEdge(poly, 0, cx0_, true);
+    clipEdge(poly, 0, cx1_, false);
+    clipEdge(poly, 1, cy0_, true);
+    clipEdge(poly, 1, cy1_, false);
+    if (poly.size() < 3) continue;
+    clippedV_.insert(clippedV_.end(), poly.begin(), poly.end());
+    for (size_t k = 1; k + 1 < poly.size(); ++k) clippedI_.insert(clippedI_.end(), {base, base + int(k), base + int(k) + 1});
+  }
+  if (!clippedI_.empty()) submit(texture, clippedV_.data(), int(clippedV_.size()), clippedI_.data(), int(clippedI_.size()));
+}
+
+void SdlUiPainter::submit(SDL_Texture* texture, const UiVertex* v, int n, const int* idx, int ni) {
   scratch_.resize(size_t(n));
   for (int i = 0; i < n; ++i) {
     Vec2 p = worldToTarget_.apply(v[i].world);
@@ -249,20 +314,6 @@ void SdlUiPainter::triangles(SDL_Texture* texture, const UiVertex* v, int n, con
   else SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
   SDL_RenderGeometry(sdl_, texture, scratch_.data(), n, idx, ni);
   ++drawCalls;
-}
-
-void SdlUiPainter::setClip(const Vec2* c) {
-  if (!c) {
-    SDL_RenderSetClipRect(sdl_, nullptr);
-    return;
-  }
-  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-  for (int i = 0; i < 4; ++i) {
-    Vec2 p = worldToTarget_.apply(c[i]);
-    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
-  }
-  SDL_Rect r{int(std::floor(x0)), int(std::floor(y0)), int(std::ceil(x1 - std::floor(x0))), int(std::ceil(y1 - std::floor(y0)))};
-  SDL_RenderSetClipRect(sdl_, &r);
 }
 
 }  // namespace eng

@@ -161,7 +161,6 @@ bool RectTransform::containsWorldPoint(Vec2 world) const {
   return rect().contains(worldToLocal(world));
 }
 
-void RectTransform::onStart() {}
 
 void RectTransform::load(const nlohmann::json& j) {
   if (auto it = j.find("anchor"); it != j.end() && it->is_string()) {
@@ -186,9 +185,14 @@ void RectTransform::load(const nlohmann::json& j) {
     if (readVec(j, "size", s)) sizeDelta_ = s;  // with point anchors size and sizeDelta agree
   }
   Vec2 pos;
-  if (readVec(j, "anchoredPosition", pos)) setAnchoredPosition(pos);
-  else setAnchoredPosition(anchoredPosition());
+  // Scene files load components before they are attached: the position is applied on awake.
+  if (readVec(j, "anchoredPosition", pos)) loadedPosition_ = pos, hasLoadedPosition_ = true;
   bump();
+}
+
+void RectTransform::onAwake() {
+  if (hasLoadedPosition_) setAnchoredPosition(loadedPosition_);
+  hasLoadedPosition_ = false;
 }
 
 std::unique_ptr<Component> RectTransform::clone() const {

@@ -80,19 +80,16 @@ public:
   // The RectTransform of a node, or nullptr.
   static RectTransform* of(const Node& n) { return n.getComponent<RectTransform>(); }
 
-  void onStart() override;
+  void onAwake() override;
 
 private:
   Vec2 anchorReference() const;  // pivot point for anchoredPosition (0, 0), in the parent's space
-  void reanchorChildren();        // after this rect changed: children keep their anchored positions
-  void refreshSelf();             // the anchor reference moved: keep the anchored position
   void bump();
 
   Vec2 anchorMin_{0.5f, 0.5f}, anchorMax_{0.5f, 0.5f}, pivot_{0.5f, 0.5f}, sizeDelta_{100.f, 100.f};
-  Vec2 reference_{};        // anchorReference() when the position was last set
-  bool referenceKnown_ = false;
-  Node* referenceParent_ = nullptr;
   uint64_t version_ = 1;
+  Vec2 loadedPosition_{};
+  bool hasLoadedPosition_ = false;
 };
 
 // Adds (or returns) the RectTransform of a node.

@@ -22,11 +22,12 @@ struct UiVertex {
 class UiPainter {
 public:
   virtual ~UiPainter() = default;
-  // texture may be nullptr for plain colour.
-  virtual void triangles(SDL_Texture* texture, const UiVertex* vertices, int vertexCount, const int* indices,
-                         int indexCount) = 0;
-  // The clip rect in world space (from rect masks); nullptr clears it.
-  virtual void setClip(const Vec2* worldCorners) = 0;
+  // texture may be nullptr for plain colour. Triangles are cut to the clip box here, on the CPU,
+  // so masks behave the same on every renderer (and on rotated content).
+  void triangles(SDL_Texture* texture, const UiVertex* vertices, int vertexCount, const int* indices, int indexCount);
+  // The clip box in world space (from rect masks: the axis-aligned box around the corners);
+  // nullptr clears it.
+  void setClip(const Vec2* worldCorners);
   virtual SDL_Renderer* sdl() const = 0;
 
   // A quad from a texture rect (pixels, top-left origin) onto four world corners
@@ -34,14 +35,25 @@ public:
   void quad(SDL_Texture* tex, int texW, int texH, SDL_Rect src, const Vec2 corners[4], Color c);
   void solid(const Vec2 corners[4], Color c) { quad(nullptr, 1, 1, {0, 0, 1, 1}, corners, c); }
   int drawCalls = 0;
+
+protected:
+  virtual void submit(SDL_Texture* texture, const UiVertex* vertices, int vertexCount, const int* indices,
+                      int indexCount) = 0;
+
+private:
+  bool clip_ = false;
+  float cx0_ = 0, cy0_ = 0, cx1_ = 0, cy1_ = 0;
+  std::vector<UiVertex> clippedV_;
+  std::vector<int> clippedI_;
 };
 
 class SdlUiPainter : public UiPainter {
 public:
   SdlUiPainter(SDL_Renderer* r, const Affine2& worldToTarget) : sdl_(r), worldToTarget_(worldToTarget) {}
-  void triangles(SDL_Texture* texture, const UiVertex* v, int n, const int* idx, int ni) override;
-  void setClip(const Vec2* worldCorners) override;
   SDL_Renderer* sdl() const override { return sdl_; }
+
+protected:
+  void submit(SDL_Texture* texture, const UiVertex* v, int n, const int* idx, int ni) override;
 
 private:
   SDL_Renderer* sdl_;
@@ -52,13 +64,14 @@ private:
 // A painter that only counts (benchmarks and tests without a renderer).
 class CountingUiPainter : public UiPainter {
 public:
-  void triangles(SDL_Texture*, const UiVertex*, int n, const int*, int) override {
+  SDL_Renderer* sdl() const override { return nullptr; }
+  long vertices = 0;
+
+protected:
+  void submit(SDL_Texture*, const UiVertex*, int n, const int*, int) override {
     ++drawCalls;
     vertices += n;
   }
-  void setClip(const Vec2*) override {}
-  SDL_Renderer* sdl() const override { return nullptr; }
-  long vertices = 0;
 };
 
 }  // namespace eng

@@ -10,6 +10,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/Showcase.h"
 #include "engine/ui/TextField.h"
 #include "engine/ui/Widgets.h"
 
@@ -21,7 +22,7 @@ void registerUiComponents() {
   registerComponentType<CanvasGroup>("CanvasGroup");
   registerComponentType<RectMask>("RectMask");
   registerComponentType<InputBlocker>("InputBlocker");
-  registerComponentType<Image>("Image");
+  registerComponentType<UiImage>("Image");
   registerComponentType<Label>("Label");
   registerComponentType<LocalizedText>("LocalizedText");
   registerComponentType<Button>("Button");
@@ -34,6 +35,7 @@ void registerUiComponents() {
   registerComponentType<BoxCollider2D>("BoxCollider2D");
   registerComponentType<CircleCollider2D>("CircleCollider2D");
   registerComponentType<PolygonCollider2D>("PolygonCollider2D");
+  registerComponentType<ShowcaseController>("ShowcaseController");
 }
 
 void installUi(App& app, RenderSystem* rs) {

@@ -1,6 +1,7 @@
 #include "engine/ui/Widgets.h"
 
 #include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -21,9 +22,49 @@ std::map<std::string, std::weak_ptr<SpriteAtlas>>& atlasCache() {
 }
 }  // namespace
 
+namespace {
+
+// Flat shapes drawn at start-up, so screens look finished before (or without) painted art:
+// "rounded" (a 64 px rounded square, sliced by 24 px) and "circle".
+std::shared_ptr<SpriteAtlas> makeBuiltinAtlas() {
+  auto atlas = std::make_shared<SpriteAtlas>();
+  auto shape = [](int size, float radius) {
+    auto tex = std::make_shared<Texture>(size, size);
+    uint8_t* px = tex->data();
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        // Distance outside the rounded rectangle, antialiased over one pixel.
+        float cx = std::clamp(x + 0.5f, radius, size - radius), cy = std::clamp(y + 0.5f, radius, size - radius);
+        float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy) - radius;
+        float a = std::clamp(0.5f - d, 0.f, 1.f);
+        uint8_t* p = px + (size_t(y) * size + x) * 4;
+        p[0] = p[1] = p[2] = 255;
+        p[3] = uint8_t(a * 255.f + 0.5f);
+      }
+    tex->apply();
+    return tex;
+  };
+  auto rounded = Sprite::create(shape(64, 22.f), 100.f, "rounded");
+  atlas->add("rounded", rounded, {24, 24, 24, 24});
+  atlas->add("circle", Sprite::create(shape(64, 32.f), 100.f, "circle"));
+  auto square = std::make_shared<Texture>(4, 4, Color32{255, 255, 255, 255});
+  atlas->add("square", Sprite::create(square, 100.f, "square"));
+  return atlas;
+}
+
+}  // namespace
+
 std::shared_ptr<SpriteAtlas> SpriteAtlas::load(const std::string& name) {
   if (auto it = atlasCache().find(name); it != atlasCache().end())
     if (auto a = it->second.lock()) return a;
+  if (name == "builtin") {
+    static std::shared_ptr<SpriteAtlas> builtin = [] {
+      auto a = makeBuiltinAtlas();
+      a->name_ = "builtin";
+      return a;
+    }();
+    return builtin;
+  }
   if (!isSafeRelativePath(name)) {
     logWarning("SpriteAtlas: refused name ", name);
     return nullptr;
@@ -113,17 +154,17 @@ void rectCorners(const Node& n, const UiRect& r, Vec2 out[4]) {
 
 }  // namespace
 
-std::string Image::spriteName() const {
+std::string UiImage::spriteName() const {
   if (sprite_ && !sprite_->name.empty()) return sprite_->name;
   return spriteRef_;
 }
 
-void Image::setNativeSize() {
+void UiImage::setNativeSize() {
   if (!sprite_) return;
   rectOf(node()).setSize({float(sprite_->rect.w), float(sprite_->rect.h)});
 }
 
-bool Image::hitTestLocal(Vec2 local) const {
+bool UiImage::hitTestLocal(Vec2 local) const {
   auto* rt = RectTransform::of(node());
   if (!rt) return false;
   UiRect r = rt->rect();
@@ -137,7 +178,7 @@ bool Image::hitTestLocal(Vec2 local) const {
   return tex.alphaAt(px, py) / 255.f >= alphaHitThreshold;
 }
 
-void Image::drawUi(UiPainter& painter) {
+void UiImage::drawUi(UiPainter& painter) {
   auto* rt = RectTransform::of(node());
   if (!rt) return;
   Color c = drawColor();
@@ -203,7 +244,7 @@ void Image::drawUi(UiPainter& painter) {
   painter.quad(tex, tw, th, src, corners, c);
 }
 
-void Image::load(const nlohmann::json& j) {
+void UiImage::load(const nlohmann::json& j) {
   Graphic::load(j);
   if (auto it = j.find("sprite"); it != j.end() && it->is_string()) {
     spriteRef_ = *it;
@@ -211,7 +252,7 @@ void Image::load(const nlohmann::json& j) {
     if (auto colon = spriteRef_.find(':'); colon != std::string::npos && !j.contains("border"))
       if (auto atlas = SpriteAtlas::load(spriteRef_.substr(0, colon))) border = atlas->border(spriteRef_.substr(colon + 1));
   }
-  std::string t = j.value("type", std::string());
+  std::string t = j.value("imageType", std::string());  // "type" names the component
   if (t == "sliced") type = Type::Sliced;
   else if (t == "filled") type = Type::Filled;
   else if (t == "simple") type = Type::Simple;
@@ -222,11 +263,16 @@ void Image::load(const nlohmann::json& j) {
   alphaHitThreshold = j.value("alphaHitThreshold", alphaHitThreshold);
   if (auto it = j.find("border"); it != j.end() && it->is_array() && it->size() == 4)
     border = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(), (*it)[3].get<float>()};
-  if (j.value("nativeSize", false)) setNativeSize();
+  nativeSizeOnAwake_ = j.value("nativeSize", false);
 }
 
-std::unique_ptr<Component> Image::clone() const {
-  auto c = std::make_unique<Image>();
+void UiImage::onAwake() {
+  if (nativeSizeOnAwake_) setNativeSize();
+  nativeSizeOnAwake_ = false;
+}
+
+std::unique_ptr<Component> UiImage::clone() const {
+  auto c = std::make_unique<UiImage>();
   c->copyGraphic(*this);
   c->sprite_ = sprite_;
   c->spriteRef_ = spriteRef_;

@@ -45,7 +45,7 @@ private:
 // Sprite by reference: "atlas:sprite" from an atlas, anything else a picture resource.
 std::shared_ptr<Sprite> loadUiSprite(const std::string& ref);
 
-class Image : public Graphic, public ColorTarget {
+class UiImage : public Graphic, public ColorTarget {
 public:
   enum class Type { Simple, Sliced, Filled };
   enum class FillMethod { Horizontal, Vertical };
@@ -70,15 +70,17 @@ public:
   void setColor(Color c) override { Graphic::setColor(c); }
   bool hitTestLocal(Vec2 local) const override;
   void drawUi(UiPainter& painter) override;
-  // "sprite" (reference, see loadUiSprite), "color", "type" ("simple" | "sliced" | "filled"),
+  // "sprite" (reference, see loadUiSprite), "color", "imageType" ("simple" | "sliced" | "filled"),
   // "fillMethod", "fillAmount", "border" [l, b, r, t], "preserveAspect", "alphaHitThreshold",
   // "nativeSize", "raycastTarget".
   void load(const nlohmann::json& fields) override;
   std::unique_ptr<Component> clone() const override;
 
 private:
+  void onAwake() override;
   std::shared_ptr<Sprite> sprite_;
   std::string spriteRef_;
+  bool nativeSizeOnAwake_ = false;
 };
 
 class Label : public Graphic, public ColorTarget {

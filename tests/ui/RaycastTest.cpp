@@ -14,7 +14,7 @@ TEST_F(UiTest, RaycastPicksTheTopmostAndSkipsWhatTakesNoRays) {
   } cases[] = {
       {"later sibling is on top", [](UiTest&, Button&) {}, 0, 1},
       {"no raycast target: passes through",
-       [](UiTest&, Button& t) { t.node().getComponent<Image>()->raycastTarget = false; }, 1, 0},
+       [](UiTest&, Button& t) { t.node().getComponent<UiImage>()->raycastTarget = false; }, 1, 0},
       {"group that does not block raycasts",
        [](UiTest&, Button& t) { t.node().addComponent<CanvasGroup>().blocksRaycasts = false; }, 1, 0},
       {"inactive: not there", [](UiTest&, Button& t) { t.node().setActive(false); }, 1, 0},
@@ -71,7 +71,7 @@ TEST_F(UiTest, AlphaThresholdLetsTransparentPixelsThrough) {
   for (int y = 0; y < 10; ++y)
     for (int x = 0; x < 5; ++x) tex->setPixel(x, y, Color::white());
   tex->apply();
-  auto* img = b.node().getComponent<Image>();
+  auto* img = b.node().getComponent<UiImage>();
   img->setSprite(Sprite::create(tex));
   img->alphaHitThreshold = 0.5f;
   Vec2 c = centre(b.node());
@@ -113,7 +113,7 @@ TEST_F(UiTest, ButtonHandlersAreReplaceableAndReleaseOutsideDoesNotClick) {
 
 TEST_F(UiTest, DisabledLookTintsTheTargetGraphic) {
   Button& btn = button(*root, "Buy", {100, 50}, {}, nullptr);
-  auto* img = btn.node().getComponent<Image>();
+  auto* img = btn.node().getComponent<UiImage>();
   btn.setInteractable(false);
   EXPECT_EQ(img->drawColor(), btn.disabledTint);
   btn.setInteractable(true);
@@ -125,7 +125,7 @@ TEST_F(UiTest, DisabledLookTintsTheTargetGraphic) {
 
 TEST_F(UiTest, TextFieldKeepsMaxLengthInCharactersAndEndsOnTapElsewhere) {
   Node& field = widget(*root, "Name", {400, 80}, {0, 200});
-  field.addComponent<Image>();
+  field.addComponent<UiImage>();
   Node& text = widget(field, "Text", {380, 60});
   text.addComponent<Label>();
   Node& ph = widget(field, "Placeholder", {380, 60});

@@ -21,7 +21,7 @@ protected:
     Node& view = widget(*root, "List", {400, 500});
     Node& content = widget(view, "Content", {400, 0});
     Node& cell = widget(content, "Cell", {400, 100});
-    cell.addComponent<Image>();
+    cell.addComponent<UiImage>();
     auto& list = view.addComponent<RecyclingList>();
     list.spacing = 10;
     list.setTemplate(&cell);
@@ -147,7 +147,7 @@ protected:
   Carousel& makeCarousel(int pages) {
     Node& view = widget(*root, "Carousel", {600, 300});
     Node& content = widget(view, "Content", {0, 300});
-    for (int i = 0; i < pages; ++i) widget(content, "Page", {560, 280}).addComponent<Image>();
+    for (int i = 0; i < pages; ++i) widget(content, "Page", {560, 280}).addComponent<UiImage>();
     auto& c = view.addComponent<Carousel>();
     c.onPageChanged = [this](int p) { changes.push_back(p); };
     c.onStart();

@@ -35,7 +35,7 @@ public:
   }
   Button& button(Node& parent, const char* name, Vec2 size, Vec2 pos, int* clicks) {
     Node& n = widget(parent, name, size, pos);
-    n.addComponent<Image>();
+    n.addComponent<UiImage>();
     auto& b = n.addComponent<Button>();
     if (clicks) b.setOnClick([clicks] { ++*clicks; });
     return b;
