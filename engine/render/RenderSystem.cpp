@@ -159,11 +159,12 @@ void RenderSystem::render(SDL_Renderer* sdl, const std::vector<Node*>& roots) {
   }
   if (flatteningEnabled) {
     for (auto& it : items_) {
-      auto content = it.r->contentSignature();
       Bounds wb = it.r->worldBounds();
-      if (!content || wb.empty()) continue;
-      it.hasSig = true;
+      if (wb.empty()) continue;
       it.screen = wb.transformed(worldToScreen);
+      auto content = it.r->contentSignature();
+      if (!content) continue;
+      it.hasSig = true;
       uint64_t base = mix(*content, uint64_t(uint32_t(it.r->sortingLayer())) << 32 | uint32_t(it.r->sortingOrder()));
       it.absSig = hashMatrix(base, it.r->node().worldMatrix());
       const bool groupMoving = it.cache && frame_ <= it.cache->liveUntil_;
@@ -266,10 +267,14 @@ void RenderSystem::drawRun(SDL_Renderer* sdl, RenderContext& ctx, CachedGroup& c
   const Bounds rb = boundsOf(rect);
   for (size_t k = 0; k < begin && exact; ++k) {
     const Item& e = items_[k];
-    if (!e.hasSig || (e.screen.intersects(rb) && e.changing))
-      exact = false;  // unknown extent or content, or changing: might be under us
-    else if (e.screen.intersects(rb))
-      under.push_back({e.r, e.absSig, e.screen});
+    if (e.screen.empty()) {
+      exact = false;  // unknown extent: might be under us
+    } else if (e.screen.intersects(rb)) {
+      if (!e.hasSig || e.changing)
+        exact = false;  // beneath us and changing, or cannot tell
+      else
+        under.push_back({e.r, e.absSig, e.screen});
+    }
   }
 
   const bool comparable = run.owner == sdl && run.tex && run.viewportW == vw && run.viewportH == vh &&
