@@ -15,9 +15,11 @@
 //   };
 //   Call Renderable::load(fields) from your own load() so scene files can set "sortingLayer"
 //   (a name from SortingLayers.h) and "sortingOrder".
-// Leave contentSignature() alone unless the output is fully determined by it: a renderable that
-// returns a signature may be drawn once into a model's cached layers and not redrawn while the
-// signature (and its position relative to the cache's root) stays the same.
+// Caching: override worldBounds() whenever you can (an empty result means "could be anywhere",
+// which stops the caches beneath from keeping finished pixels). Override contentSignature() only
+// when what draw() produces is fully determined by it and by the node's world transform, and
+// nothing is drawn outside worldBounds(): a renderable with a signature may be drawn once into a
+// model's cached layers and not again while the signature and its placement stay the same.
 #include <SDL2/SDL_blendmode.h>
 #include <SDL2/SDL_rect.h>
 
