@@ -296,16 +296,20 @@ void RenderSystem::drawRun(SDL_Renderer* sdl, RenderContext& ctx, CachedGroup& c
 
   if (comparable && exact) {
     // Redraw only where something changed: the screen beneath is already right there, so drawing
-    // the renderers of the stretch that reach that area (whole: clipped scaled blits sample
-    // differently) finishes those pixels; the rest of the rectangle comes from the cache.
+    // the renderers of the stretch that reach that area finishes those pixels (1:1 copies clipped
+    // to it; turned ones whole, as they sample differently when clipped); the rest of the
+    // rectangle comes from the cache.
     SDL_Rect clip = pixelRect(dirty, vw, vh);
     SDL_IntersectRect(&clip, &rect, &clip);
     if (clip.w > 0 && clip.h > 0 && int64_t(clip.w) * clip.h * 10 < int64_t(rect.w) * rect.h * 9) {
       ++stats_.flattenBakes;
       ++stats_.partialBakes;
       const Bounds reach{{float(clip.x) - 1, float(clip.y) - 1}, {float(clip.x + clip.w) + 1, float(clip.y + clip.h) + 1}};
+      RenderContext mend = ctx;
+      mend.exactClip = &clip;
       for (size_t i = begin; i < end; ++i)
-        if (items_[i].screen.intersects(reach)) items_[i].r->draw(ctx);
+        if (items_[i].screen.intersects(reach)) items_[i].r->draw(mend);
+      SDL_RenderSetClipRect(sdl, nullptr);
       std::vector<uint32_t> px(size_t(clip.w) * clip.h);
       int ok = SDL_RenderReadPixels(sdl, &clip, SDL_PIXELFORMAT_ARGB8888, px.data(), clip.w * 4);
       if (ok == 0) {

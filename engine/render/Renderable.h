@@ -62,6 +62,9 @@ struct RenderContext {
   int targetWidth = 0, targetHeight = 0;
   uint64_t frame = 0;
   RenderStats* stats = nullptr;
+  // While set, 1:1 copies are clipped to it and anything else is drawn whole (a cache mending
+  // one area: stretched or turned copies sample differently when clipped). drawImage obeys it.
+  const SDL_Rect* exactClip = nullptr;
 
   // Design-canvas pixel -> target pixel (for screen-space canvases).
   Vec2 designToTarget(Vec2 design) const { return camera->designToScreen(design) - targetOrigin; }
@@ -71,6 +74,11 @@ struct RenderContext {
                  bool opaque = false) const;
   // The same for an engine texture (uploaded on demand).
   void drawImage(Texture& texture, const SDL_Rect& src, const Affine2& imageToWorld, Color tint) const;
+
+private:
+  bool offTarget(const SDL_Rect& dst, float angle) const;
+  void copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect& dst, float angle, int flip, Color tint,
+            bool opaque) const;
 };
 
 class Renderable : public Component {

@@ -93,5 +93,30 @@ TEST(SpriteDrawing, SizeFollowsPixelsPerUnitAndPivotAndTintMultiplies) {
   EXPECT_NEAR(p.g, 128, 2);
 }
 
+TEST(SpriteDrawing, StretchedPictureFollowsAppliedPixelsAndNewSizes) {
+  OffscreenCanvas canvas(750, 1334);
+  Node root("root");
+  auto sprite = solidSprite(10, 10, kRed);
+  auto& r = addSprite(root, "s", sprite, "Default", 0);
+  r.node().setLocalScale({3, 2});
+  RenderSystem rs;
+  rs.render(canvas.renderer, {&root});
+  const Camera& cam = rs.camera();
+  EXPECT_EQ(canvas.atWorld(cam, {0.1f, 0.05f}), kRed);
+  sprite->texture->fill(Color::rgba8(0, 0, 255));
+  rs.render(canvas.renderer, {&root});
+  EXPECT_EQ(canvas.atWorld(cam, {0.1f, 0.05f}), kRed) << "not applied yet";
+  sprite->texture->apply();
+  rs.render(canvas.renderer, {&root});
+  EXPECT_EQ(canvas.atWorld(cam, {0.1f, 0.05f}), kBlue);
+  // A scale tween: every size lands exactly where the transform says.
+  for (float sx : {3.f, 3.5f, 4.f, 1.f}) {
+    r.node().setLocalScale({sx, 2});
+    rs.render(canvas.renderer, {&root});
+    EXPECT_EQ(canvas.atWorld(cam, {0.05f * sx - 0.005f, 0}), kBlue) << sx;
+    EXPECT_EQ(canvas.atWorld(cam, {0.05f * sx + 0.015f, 0}), kBlack) << sx;
+  }
+}
+
 }  // namespace
 }  // namespace eng
