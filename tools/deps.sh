@@ -10,6 +10,7 @@ STYLORA_PACKAGES=(
   libcairo2-dev libharfbuzz-dev libharfbuzz-bin
   fonts-noto-core fonts-noto-cjk
   libgtest-dev libgmock-dev libbenchmark-dev
+  libvorbis-dev libogg-dev
 )
 
 stylora_install_deps() {
@@ -35,6 +36,6 @@ stylora_build() {
   top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
   local jobs
   jobs="$(nproc 2>/dev/null || echo 2)"
-  cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE="${STYLORA_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+  cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE="${STYLORA_BUILD_TYPE:-Release}" >/dev/null
   cmake --build "$top/build" -j "$jobs"
 }
