@@ -1,5 +1,6 @@
 #include "assets/generator/ContentCheck.h"
 
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <set>
@@ -38,9 +39,9 @@ class Checker {
   CheckReport run() {
     loadSettings();
     loadTasks();
+    checkModels();
     checkTopics();
     checkChangeLog();
-    checkModels();
     sizeUp();
     return std::move(report_);
   }
@@ -53,6 +54,8 @@ class Checker {
   json topicsData_ = json::array(), models_ = json::array(), changeLog_ = json::object(), eventMode_;
   std::vector<json> tasks_;
   std::set<int> itemIds_;
+  struct Rect { double x0, y0, x1, y1; };
+  std::map<int, Rect> anchors_;  // where model 1 wears each type with a default picture, in design pixels
 
   void fault(const std::string& where, const std::string& what) { report_.faults.push_back(where + ": " + what); }
 
@@ -169,19 +172,36 @@ class Checker {
     return true;
   }
 
-  // Off-canvas check: where the game will draw the picture, in design pixels, given the type's rules.
-  void checkPlacement(int type, double posX, double posY, std::pair<int, int> size, const std::string& where) {
+  Rect placed(int type, double posX, double posY, std::pair<int, int> size) const {
     auto it = types_.find(type);
     std::string category = it != types_.end() ? it->second.category : std::string();
     double k = positionOnFourTimesCanvas(type, category) ? 0.25 : 1.0;
     double scale = picturePixelsPerDesignPixel(type, category);
     double cx = posX * k, cy = posY * k, w = size.first / scale, h = size.second / scale;
+    return {cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2};
+  }
+
+  // Where the game will draw the picture, in design pixels, given the type's rules: it must lie on the
+  // canvas and, for a type the model has a default picture of, sit where the model wears that type.
+  void checkPlacement(int type, double posX, double posY, std::pair<int, int> size, const std::string& where) {
+    Rect r = placed(type, posX, posY, size);
     const double tol = 2.0;
-    if (w <= 0 || h <= 0 || cx - w / 2 < -tol || cy - h / 2 < -tol || cx + w / 2 > kCanvasWidth + tol || cy + h / 2 > kCanvasHeight + tol) {
+    if (r.x1 <= r.x0 || r.y1 <= r.y0 || r.x0 < -tol || r.y0 < -tol || r.x1 > kCanvasWidth + tol || r.y1 > kCanvasHeight + tol) {
       std::ostringstream s;
       s << "picture " << size.first << "x" << size.second << " at (" << posX << ", " << posY << ") lies off the "
-        << kCanvasWidth << "x" << kCanvasHeight << " canvas (spans x " << cx - w / 2 << ".." << cx + w / 2 << ", y " << cy - h / 2
-        << ".." << cy + h / 2 << ")";
+        << kCanvasWidth << "x" << kCanvasHeight << " canvas (spans x " << r.x0 << ".." << r.x1 << ", y " << r.y0 << ".." << r.y1 << ")";
+      fault(where, s.str());
+      return;
+    }
+    auto a = anchors_.find(type);
+    if (a == anchors_.end()) return;
+    const Rect& d = a->second;
+    double dx = (r.x0 + r.x1) / 2 - (d.x0 + d.x1) / 2;
+    bool overlaps = r.y0 < d.y1 && d.y0 < r.y1;
+    if (std::abs(dx) > 60 || !overlaps) {
+      std::ostringstream s;
+      s << "picture at (" << posX << ", " << posY << ") spans y " << r.y0 << ".." << r.y1 << " around x " << (r.x0 + r.x1) / 2
+        << ", off the body: model 1 wears type " << type << " at y " << d.y0 << ".." << d.y1 << " around x " << (d.x0 + d.x1) / 2;
       fault(where, s.str());
     }
   }
@@ -368,7 +388,10 @@ class Checker {
         std::optional<std::pair<int, int>> size;
         std::string image = textOf(d, "image");
         if (image.empty()) fault(where, "has no picture");
-        else if (checkPictureExists(image, true, where, &size) && size) checkPlacement(type, d.value("pos_x", 0.0), d.value("pos_y", 0.0), *size, where);
+        else if (checkPictureExists(image, true, where, &size) && size) {
+          checkPlacement(type, d.value("pos_x", 0.0), d.value("pos_y", 0.0), *size, where);
+          if (id == 1) anchors_[type] = placed(type, d.value("pos_x", 0.0), d.value("pos_y", 0.0), *size);
+        }
       }
       // Taking an item off puts these defaults back, so each must exist.
       for (int t : {kDressSet, kTop, kBottom, kShoes, kHair, kLens})

@@ -323,7 +323,8 @@ int main(int argc, char** argv) {
           j.spec.variant = (i + tid) % vc;
           j.spec.palette = itemPalette(pal, type, i + tid, seed);
           // Plain pieces every few items keep a topic's motifs from getting busy.
-          j.spec.motif = (i % 3 == 2) ? 0 : motifs[size_t(i) % motifs.size()];
+          // The motif steps on every lap of the palette, so item i and i + 4 never share both.
+          j.spec.motif = (i % 3 == 2) ? 0 : motifs[size_t(i + i / 4) % motifs.size()];
           j.spec.seed = seed;
           jobs.push_back(j);
         }
