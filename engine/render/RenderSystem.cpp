@@ -240,6 +240,18 @@ void addDifferences(Bounds& dirty, const std::vector<CachedGroup::Entry>& before
   }
   for (const auto& b : before)
     if (std::none_of(now.begin(), now.end(), [&](const auto& n) { return n.r == b.r; })) dirty.encapsulate(b.screen);
+  // Renderers that stayed but were drawn in another order (a group's order, a sibling index):
+  // anywhere any of them is may have changed.
+  auto common = [](const std::vector<CachedGroup::Entry>& xs, const std::vector<CachedGroup::Entry>& ys) {
+    std::vector<const Renderable*> out;
+    for (const auto& x : xs)
+      if (std::any_of(ys.begin(), ys.end(), [&](const auto& y) { return y.r == x.r; })) out.push_back(x.r);
+    return out;
+  };
+  if (common(before, now) != common(now, before)) {
+    for (const auto& b : before) dirty.encapsulate(b.screen);
+    for (const auto& n : now) dirty.encapsulate(n.screen);
+  }
 }
 }  // namespace
 
