@@ -252,7 +252,8 @@ std::shared_ptr<Sprite> Sprite::fromResource(std::string_view resourceName, floa
     logWarning("No picture resource \"", resourceName, "\"");
     return nullptr;
   }
-  return fromBytes(*bytes, pixelsPerUnit);
+  // A picture set in the scene keeps its resource name (run-time pictures carry none).
+  return fromBytes(*bytes, pixelsPerUnit, std::string(resourceName));
 }
 
 Bounds Sprite::localBounds() const {

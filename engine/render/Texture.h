@@ -122,7 +122,7 @@ struct Sprite {
   // Decodes picture bytes into a fresh texture; nullptr (logged) when they do not decode.
   static std::shared_ptr<Sprite> fromBytes(std::span<const uint8_t> bytes, float pixelsPerUnit = 100.f,
                                            std::string name = {});
-  // Loads a built-in resource picture by name ("uploads/item/x.png").
+  // Loads a built-in resource picture by name ("uploads/item/x.png"); the sprite is named after it.
   static std::shared_ptr<Sprite> fromResource(std::string_view resourceName, float pixelsPerUnit = 100.f);
 
   // Size in world units and bounds in the sprite's own space (pivot at the origin).

@@ -130,6 +130,7 @@ TEST(SceneFields, RenderComponentsReadTheirSceneFileFields) {
       "maskInteraction": "VisibleOutsideMask"})"));
   ASSERT_NE(r->sprite(), nullptr);
   EXPECT_EQ(r->sprite()->rect.w, 4);
+  EXPECT_EQ(r->sprite()->name, "uploads/item/x.png");
   EXPECT_EQ(r->sprite()->pixelsPerUnit, 50.f);
   EXPECT_EQ(r->color(), (Color{1, 0.5f, 0.25f, 0.75f}));
   EXPECT_TRUE(r->flipX());
