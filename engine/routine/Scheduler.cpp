@@ -278,7 +278,21 @@ void Scheduler::runRoutines() {
       case detail::Wait::NextFrame: due = frame > p.sinceFrame; break;
       case detail::Wait::GameTime: due = frame > p.sinceFrame && game + kEpsilon >= p.until; break;
       case detail::Wait::RealTime: due = frame > p.sinceFrame && real + kEpsilon >= p.until; break;
-      case detail::Wait::Until: due = frame > p.sinceFrame && (!p.predicate || p.predicate()); break;
+      case detail::Wait::Until:
+        if (frame > p.sinceFrame) {
+          // The predicate lives in the routine's frame: a stop from inside it must wait until it returns.
+          uint64_t id = e.id;
+          s.running = id;
+          due = !p.predicate || p.predicate();
+          s.running = 0;
+          RoutineEntry& again = s.routines[i];
+          if (again.dead) {
+            if (again.handle) again.handle.destroy();
+            again.handle = {};
+            continue;
+          }
+        }
+        break;
       case detail::Wait::FixedStep: due = false; break;
       case detail::Wait::Child: due = false; break;
     }

@@ -160,6 +160,22 @@ TEST_F(EngineTest, RoutinesStopWithTheirOwnerTheSceneOrTheirHandle) {
   EXPECT_FALSE(globalAlive);
   EXPECT_FALSE(global.running());
 
+  // A waitUntil predicate that stops its own routine.
+  RoutineHandle waiter;
+  bool checked = false;
+  waiter = startGlobalRoutine([](RoutineHandle* me, bool* checked) -> Routine {
+    co_await waitUntil([me, checked] {
+      if (!me->running()) return false;  // the first check runs inside start, before the handle exists
+      *checked = true;
+      me->stop();
+      return true;
+    });
+    ADD_FAILURE() << "resumed after stopping itself";
+  }(&waiter, &checked));
+  frames(2, 0.02);
+  EXPECT_TRUE(checked);
+  EXPECT_FALSE(waiter.running());
+
   RoutineHandle self;
   int after = 0;
   self = startGlobalRoutine(stopsItself(&self, &after));
