@@ -9,6 +9,7 @@
 #include "engine/routine/Routine.h"
 #include "engine/routine/Timers.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
 
 namespace eng {
@@ -46,6 +47,7 @@ struct TimerEntry {
   std::function<void()> fn;
   Owned own;
   bool dead = false;
+  bool sceneScoped = false;
 };
 
 struct State {
@@ -173,7 +175,7 @@ TimerHandle addTimer(double interval, double first, bool repeat, std::function<v
   auto& s = state();
   uint64_t id = s.nextId++;
   double now = base == TimeBase::Game ? gameTime().time() : gameTime().realtimeSinceStartup();
-  TimerEntry t{id, interval, now + first, repeat, base, std::move(fn), {}, false};
+  TimerEntry t{id, interval, now + first, repeat, base, std::move(fn), {}, false, !owner && scenes().activeScene()};
   if (owner) {
     t.own.owner = owner;
     t.own.listener = owner->addDestroyListener([id](Node&) {
@@ -324,6 +326,10 @@ void Scheduler::runFixedStep() {
 void Scheduler::stopSceneRoutines() {
   for (auto& e : state().routines)
     if (e.scope == Scope::Scene) killRoutine(e);
+  // Timers without an owner belong to the scene they were started in: their callbacks usually
+  // capture a screen controller that is about to go.
+  for (auto& t : state().timers)
+    if (t.sceneScoped) t.dead = true;
   compact();
 }
 

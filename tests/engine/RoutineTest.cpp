@@ -198,10 +198,10 @@ TEST_F(EngineTest, RoutineStopsWhenItsOwnerIsDestroyedByASceneChange) {
 }
 
 TEST_F(EngineTest, RepeatingTimersKeepTheirScheduleOnTheGameClock) {
+  Node& owner = sceneNode("Panel");
   std::vector<double> tenSecond, minute;
   every(10, [&] { tenSecond.push_back(gameTime().time()); });
   auto m = every(60, [&] { minute.push_back(gameTime().time()); });
-  Node& owner = sceneNode("Panel");
   int owned = 0;
   every(10, [&] { ++owned; }, &owner);
   int realTicks = 0;
@@ -230,4 +230,13 @@ TEST_F(EngineTest, RepeatingTimersKeepTheirScheduleOnTheGameClock) {
   frames(250, 0.02);  // 120 s + 35 s + 5 s: the next beat is at 160 s
   EXPECT_EQ(tenSecond.size(), 14u);
   EXPECT_NEAR(tenSecond.back(), 160.0, 1e-6);
+
+  // A timer without an owner goes with its scene; one owned by a persistent node stays.
+  Node& service = scenes().persistentRoot().createChild("Service");
+  int serviceTicks = 0;
+  every(10, [&] { ++serviceTicks; }, &service);
+  ASSERT_TRUE(scenes().loadScene("Empty"));
+  frames(1000, 0.02);
+  EXPECT_EQ(tenSecond.size(), 14u);
+  EXPECT_EQ(serviceTicks, 2);
 }
