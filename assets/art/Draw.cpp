@@ -85,7 +85,7 @@ static cairo_status_t appendBytes(void* closure, const unsigned char* data, unsi
 // Reduces a picture to at most 256 colours (median cut over 5-bit-per-channel buckets, premultiplied),
 // still stored as RGBA: the built-in content has to stay small and flat vector art loses nothing visible.
 // Nearly transparent pixels keep their exact alpha: the game's masks read alpha above 0.002.
-void quantize(cairo_surface_t* s) {
+void quantize(cairo_surface_t* s, bool dither) {
   cairo_surface_flush(s);
   int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
   int stride = cairo_image_surface_get_stride(s);
@@ -172,8 +172,22 @@ void quantize(cairo_surface_t* s) {
     uint32_t* row = reinterpret_cast<uint32_t*>(d + size_t(y) * stride);
     for (int x = 0; x < w; ++x) {
       uint32_t p = row[x];
-      if ((p >> 24) < 8) row[x] = p & 0xFF000000u;
-      else row[x] = colourOf[size_t(slot[keyOf(p)])];
+      if ((p >> 24) < 8) {
+        row[x] = p & 0xFF000000u;
+        continue;
+      }
+      uint32_t k = keyOf(p);
+      if (dither) {
+        // 4x4 ordered dither of one bucket step keeps wide gradients free of bands
+        static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+        int off = (bayer[y & 3][x & 3] - 8) / 2;
+        uint32_t a = p >> 24;
+        auto ch = [&](int sh) { return uint32_t(std::clamp(int((p >> sh) & 255u) + off, 0, int(a))); };
+        uint32_t q = a << 24 | ch(16) << 16 | ch(8) << 8 | ch(0);
+        uint32_t kq = keyOf(q);
+        if (slot[kq] >= 0) k = kq;
+      }
+      row[x] = colourOf[size_t(slot[k])];
     }
   }
   for (const Entry& e : entries) slot[e.key] = -1;
@@ -237,9 +251,9 @@ bool encodeIndexed(cairo_surface_t* s, std::vector<uint8_t>& out) {
 }
 }  // namespace
 
-Picture encode(cairo_surface_t* s, bool reduce) {
+Picture encode(cairo_surface_t* s, bool reduce, bool dither) {
   if (reduce) {
-    quantize(s);
+    quantize(s, dither);
     cairo_surface_flush(s);
     Picture p;
     p.width = cairo_image_surface_get_width(s);
@@ -267,7 +281,7 @@ Picture encodeRegion(cairo_surface_t* s, PixelBox box) {
   return p;
 }
 
-Picture encodeSurface(const Surface& s, bool reduce) { return encode(s.surface(), reduce); }
+Picture encodeSurface(const Surface& s, bool reduce, bool dither) { return encode(s.surface(), reduce, dither); }
 
 Picture makeThumb(const std::vector<const Surface*>& layers, PixelBox box, int size) {
   cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);

@@ -8,7 +8,7 @@ using namespace items;
 using detail::PixelBox;
 
 namespace {
-constexpr int kThumbSize = 144;
+constexpr int kThumbSize = 128;
 
 enum : int {
   DressSet = 1, Top = 2, Bottom = 3, Shoes = 4, Earrings = 5, Bag = 7, Necklace = 15, Blush = 16,

@@ -173,10 +173,11 @@ Picture toolPicture(int type, Col c) {
 }
 
 Picture makeupThumb(int type, Col c, int variant) {
-  const int S = 144;
+  const int S = 128;
   detail::Surface s(0, 0, S, S, 1);
   cairo_t* cr = s.cr();
-  double m = S / 2.0;
+  cairo_scale(cr, S / 144.0, S / 144.0);  // drawn on a 144 grid
+  double m = 72;
   if (type == Lips || type == Eyebrows || type == Mascara) {
     // The shape itself, enlarged.
     cairo_translate(cr, m, m);
@@ -224,6 +225,7 @@ Picture makeupThumb(int type, Col c, int variant) {
   if (type == Mascara) {
     // lashes over the eye in the mascara's colour
     cairo_identity_matrix(cr);
+    cairo_scale(cr, S / 144.0, S / 144.0);
     cairo_translate(cr, m, m);
     cairo_scale(cr, 2.4, 2.4);
     cairo_translate(cr, -(CX + EYE_DX), -(EYE_Y - 4));
@@ -540,11 +542,11 @@ Drawn drawLens(int v, const Look& L) {
   Col iris = detail::mix(L.main, L.second, 0.25);
   drawEyes(out.front->cr(), iris, v);
   out.customThumb = [iris, v] {
-    const int S = 144;
+    const int S = 128;
     detail::Surface s(0, 0, S, S, 1);
     cairo_t* cr = s.cr();
     cairo_translate(cr, S / 2.0, S / 2.0);
-    cairo_scale(cr, 3.6, 3.6);
+    cairo_scale(cr, 3.2, 3.2);
     cairo_translate(cr, -(CX + EYE_DX), -EYE_Y);
     drawEyes(cr, iris, v);
     return detail::encodeSurface(s);

@@ -158,14 +158,15 @@ Picture drawBackground(const Palette& pal, int motif, int variant, uint32_t seed
         cairo_stroke(cr);
       }
       gradientRect(cr, 0, 1100, W, H - 1100, lighten(sec, 0.2), darken(sec, 0.2));
-      for (int sd : {-1, 1}) {  // curtains
-        double x0 = sd < 0 ? 0 : W;
+      for (int side : {-1, 1}) {  // curtains
+        double x0 = side < 0 ? 0 : W;
+        int sd = -side;
         cairo_move_to(cr, x0, 0);
         cairo_line_to(cr, x0 + sd * 170, 0);
         cairo_curve_to(cr, x0 + sd * 120, 300, x0 + sd * 40, 500, x0 + sd * 60, 1150);
         cairo_line_to(cr, x0, 1150);
         cairo_close_path(cr);
-        fillCloth(cr, darken(m, 0.1), sd < 0 ? 0 : W - 170, sd < 0 ? 170 : W);
+        fillCloth(cr, darken(m, 0.1), side < 0 ? 0 : W - 170, side < 0 ? 170 : W);
         cairo_new_path(cr);
       }
       gradientRect(cr, 0, 0, W, 60, darken(m, 0.25), darken(m, 0.1));
@@ -298,14 +299,7 @@ Picture drawBackground(const Palette& pal, int motif, int variant, uint32_t seed
       }
     }
   }
-  // soft vignette so the model stands out
-  cairo_pattern_t* vg = cairo_pattern_create_radial(CX, 700, 250, CX, 700, 900);
-  cairo_pattern_add_color_stop_rgba(vg, 0, 0, 0, 0, 0);
-  cairo_pattern_add_color_stop_rgba(vg, 1, 0, 0, 0, 0.22);
-  cairo_set_source(cr, vg);
-  cairo_paint(cr);
-  cairo_pattern_destroy(vg);
-  return encodeSurface(s, false);  // wide gradients band when reduced to 256 colours
+  return encodeSurface(s, true, true);
 }
 
 Picture drawTaskCover(const Palette& pal, int motif, int variant, uint32_t seed) {

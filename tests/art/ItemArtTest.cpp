@@ -75,7 +75,7 @@ TEST(ItemArt, EveryVariantIsAVisiblePictureOnHerBody) {
       EXPECT_EQ(t.w, t.h);
       EXPECT_GE(t.w, 128);
       EXPECT_LE(t.w, 160);
-      EXPECT_GT(t.countAlphaAtLeast(128), 200);
+      EXPECT_GT(t.countAlphaAtLeast(128), 150);
       if (a.back && a.thumbTop == ThumbTop::BackPicture) {
         // the back picture shares the front's rectangle, so both pivot on the same centre
         EXPECT_EQ(a.back->width, a.front.width);
