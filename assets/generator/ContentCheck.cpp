@@ -79,13 +79,27 @@ class Checker {
     }
   }
 
+  // Field readers that accept any shape: a record that is not an object, or a field of the wrong kind,
+  // reads as the field's initial value, as the game's own reader does.
   static int intOf(const json& j, const char* key, int fallback = 0) {
+    if (!j.is_object()) return fallback;
     auto it = j.find(key);
     return (it != j.end() && it->is_number()) ? it->get<int>() : fallback;
   }
+  static double numOf(const json& j, const char* key) {
+    if (!j.is_object()) return 0.0;
+    auto it = j.find(key);
+    return (it != j.end() && it->is_number()) ? it->get<double>() : 0.0;
+  }
   static std::string textOf(const json& j, const char* key) {
+    if (!j.is_object()) return std::string();
     auto it = j.find(key);
     return (it != j.end() && it->is_string()) ? it->get<std::string>() : std::string();
+  }
+  static json listOf(const json& j, const char* key) {
+    if (!j.is_object()) return json::array();
+    auto it = j.find(key);
+    return (it != j.end() && it->is_array()) ? *it : json::array();
   }
 
   void loadSettings() {
@@ -116,7 +130,7 @@ class Checker {
     auto j = readJson(res_ / "tasks.json", "tasks.json", true);
     if (!j) return;
     std::set<int> taskIds;
-    for (const auto& t : j->value("types", json::array())) {
+    for (const auto& t : listOf(*j, "types")) {
       int id = intOf(t, "id");
       if (types_.count(id)) fault("tasks.json", "type id " + std::to_string(id) + " is repeated");
       types_[id] = {textOf(t, "name"), textOf(t, "category"), intOf(t, "parent_id")};
@@ -124,7 +138,7 @@ class Checker {
     for (const auto& [id, t] : types_)
       if (t.parent && !types_.count(t.parent))
         fault("tasks.json", "type " + std::to_string(id) + " names parent " + std::to_string(t.parent) + ", which is not a type");
-    for (const auto& t : j->value("tasks", json::array())) {
+    for (const auto& t : listOf(*j, "tasks")) {
       int id = intOf(t, "id");
       if (!taskIds.insert(id).second) fault("tasks.json", "task id " + std::to_string(id) + " is repeated");
       tasks_.push_back(t);
@@ -216,6 +230,10 @@ class Checker {
   void checkTopics() {
     std::set<int> topicIds;
     for (const auto& topic : topicsData_) {
+      if (!topic.is_object()) {
+        fault("settings/topics_data.json", "an entry is not a topic object: " + topic.dump());
+        continue;
+      }
       int tid = intOf(topic, "id");
       std::string where = "topic " + std::to_string(tid);
       if (!topicIds.insert(tid).second) {
@@ -228,24 +246,24 @@ class Checker {
       if (!card.empty()) checkPictureExists(card, local, where + " card");
 
       std::map<int, double> factors;
-      for (const auto& f : topic.value("factor_types", json::array())) {
+      for (const auto& f : listOf(topic, "factor_types")) {
         int id = intOf(f, "id");
         if (factors.count(id)) fault(where, "factor for type " + std::to_string(id) + " is repeated");
-        factors[id] = f.value("factor", 0.0);
+        factors[id] = numOf(f, "factor");
       }
       auto needFactor = [&](int type, const std::string& why) {
         if (!factors.count(type)) fault(where, "type " + std::to_string(type) + " is scored (" + why + ") but has no factor in factor_types");
       };
       for (const auto& t : tasks_) {
         if (intOf(t, "require_topic") != tid) continue;
-        for (const auto& ft : t.value("filter_types", json::array()))
+        for (const auto& ft : listOf(t, "filter_types"))
           if (ft.is_number() && types_.count(ft.get<int>())) needFactor(ft.get<int>(), "task " + std::to_string(intOf(t, "id")));
       }
 
       auto items = topicFile(tid, local, "topic_");
       std::map<int, std::map<int, bool>> itemsOfType;  // type -> item id -> present
       if (items) {
-        for (const auto& it : items->value("types", json::array())) {
+        for (const auto& it : listOf(*items, "types")) {
           int type = intOf(it, "type");
           auto ti = types_.find(type);
           if (ti == types_.end()) {
@@ -254,14 +272,17 @@ class Checker {
             needFactor(type, "it has items");
             if (ti->second.parent) needFactor(ti->second.parent, "parent of type " + std::to_string(type));
           }
-          for (const auto& item : it.value("items", json::array())) checkItem(tid, type, item, itemsOfType);
+          for (const auto& item : listOf(it, "items")) {
+            if (item.is_object()) checkItem(tid, type, item, itemsOfType);
+            else fault(where, "an item of type " + std::to_string(type) + " is not an object: " + item.dump());
+          }
         }
       }
       if (items) {
         // A task tab with nothing in it leaves the player (and the competitor) unable to dress that type.
         for (const auto& t : tasks_) {
           if (intOf(t, "require_topic") != tid) continue;
-          for (const auto& ft : t.value("filter_types", json::array())) {
+          for (const auto& ft : listOf(t, "filter_types")) {
             int type = ft.is_number() ? ft.get<int>() : 0;
             bool has = itemsOfType.count(type) > 0;
             if (type == kAccessory)
@@ -290,7 +311,7 @@ class Checker {
     if (image.empty()) fault(where, "has no front picture (image)");
     if (thumb.empty()) fault(where, "has no list thumbnail (thumb_bottom)");
     std::optional<std::pair<int, int>> size;
-    double px = item.value("pos_x", 0.0), py = item.value("pos_y", 0.0);
+    double px = numOf(item, "pos_x"), py = numOf(item, "pos_y");
     if (!image.empty() && checkPictureExists(image, local, where + " image", &size) && size) checkPlacement(type, px, py, *size, where);
     if (!thumb.empty()) checkPictureExists(thumb, local, where + " thumb_bottom");
     if (!top.empty() && !isMarker(top)) {
@@ -313,7 +334,7 @@ class Checker {
     std::string where = "outfit_" + std::to_string(tid) + ".json";
     for (const char* list : {"list_outfit_good", "list_outfit_bad"}) {
       int index = 0;
-      for (const auto& outfit : outfits->value(list, json::array())) {
+      for (const auto& outfit : listOf(*outfits, list)) {
         if (!outfit.is_object()) {
           fault(where, std::string(list) + "[" + std::to_string(index) + "] is not an object");
           continue;
@@ -339,7 +360,7 @@ class Checker {
 
   void checkChangeLog() {
     std::map<std::string, int> versions;
-    for (const auto& e : changeLog_.value("changeLogs", json::array())) {
+    for (const auto& e : listOf(changeLog_, "changeLogs")) {
       std::string file = textOf(e, "file");
       std::string name = file.substr(file.find_last_of('/') == std::string::npos ? 0 : file.find_last_of('/') + 1);
       if (versions.count(name)) fault("settings/data_change_log.json", "\"" + name + "\" is listed twice");
@@ -353,7 +374,7 @@ class Checker {
     std::set<int> eventTopics;
     for (const char* list : {"current", "next"})
       if (eventMode_.is_object())
-        for (const auto& ev : eventMode_.value(list, json::array())) eventTopics.insert(intOf(ev, "topic_id"));
+        for (const auto& ev : listOf(eventMode_, list)) eventTopics.insert(intOf(ev, "topic_id"));
     for (const auto& topic : topicsData_)
       if (intOf(topic, "in_local") != 1) eventTopics.insert(intOf(topic, "id"));
     for (int tid : eventTopics) {
@@ -381,7 +402,7 @@ class Checker {
       if (!ids.insert(id).second) fault("settings/models.json", "model id " + std::to_string(id) + " is repeated");
       if (id == 1) haveModel1 = true;
       std::set<int> have;
-      for (const auto& d : m.value("default_items", json::array())) {
+      for (const auto& d : listOf(m, "default_items")) {
         int type = intOf(d, "type_id");
         std::string where = "model " + std::to_string(id) + " default for type " + std::to_string(type);
         if (!have.insert(type).second) fault(where, "is repeated");
@@ -389,8 +410,8 @@ class Checker {
         std::string image = textOf(d, "image");
         if (image.empty()) fault(where, "has no picture");
         else if (checkPictureExists(image, true, where, &size) && size) {
-          checkPlacement(type, d.value("pos_x", 0.0), d.value("pos_y", 0.0), *size, where);
-          if (id == 1) anchors_[type] = placed(type, d.value("pos_x", 0.0), d.value("pos_y", 0.0), *size);
+          checkPlacement(type, numOf(d, "pos_x"), numOf(d, "pos_y"), *size, where);
+          if (id == 1) anchors_[type] = placed(type, numOf(d, "pos_x"), numOf(d, "pos_y"), *size);
         }
       }
       // Taking an item off puts these defaults back, so each must exist.
@@ -417,7 +438,13 @@ class Checker {
 }  // namespace
 
 CheckReport checkContent(const fs::path& resources, const std::optional<fs::path>& serverRoot) {
-  return Checker(resources, serverRoot).run();
+  try {
+    return Checker(resources, serverRoot).run();
+  } catch (const std::exception& e) {
+    CheckReport r;
+    r.faults.push_back(std::string("content check stopped on malformed data: ") + e.what());
+    return r;
+  }
 }
 
 }  // namespace content

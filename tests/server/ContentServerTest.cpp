@@ -463,3 +463,17 @@ TEST_F(ContentServerTest, RepeatsAreRecognisedInAnyOrder) {
   std::string stored = readFile(root / "analytics" / "social.jsonl");
   for (int i = 100; i < 116; ++i) EXPECT_NE(stored.find(R"("seq":)" + std::to_string(i) + "}"), std::string::npos) << i;
 }
+
+TEST_F(ContentServerTest, RequestLogNeverShowsTheQuery) {
+  ServerOptions o;
+  o.verbose = true;
+  eng::LogCapture log;
+  {
+    auto s = start(o);
+    EXPECT_EQ(rawRequest(s->port(), "GET", "/export/tasks.json?access_token=QSECRET1").status, 200);
+    EXPECT_EQ(rawRequest(s->port(), "POST", "/api/analytics?channel=analytics&key=QSECRET2", "[]").status, 200);
+  }
+  EXPECT_TRUE(log.contains("GET /export/tasks.json 200"));
+  EXPECT_TRUE(log.contains("POST /api/analytics 200"));
+  EXPECT_FALSE(log.contains("QSECRET"));
+}
