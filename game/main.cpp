@@ -10,6 +10,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/EngineComponents.h"
 #include "engine/scene/SceneManager.h"
+#include "game/services/ServiceComponents.h"
 
 int main(int argc, char** argv) {
   eng::AppConfig config;
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   eng::registerEngineComponents();
   eng::registerRenderComponents();
   eng::registerParticleComponents();
+  stylora::registerServiceComponents();
 
   eng::App app(config);
   if (!app.init(error)) {

@@ -35,6 +35,7 @@ protected:
     config->setUrl(server.url("/config"));
   }
   void TearDown() override {
+    client.shutdown();  // closes its keep-alive connections, so the server stops at once
     server.stop();
     ServicesTest::TearDown();
   }
