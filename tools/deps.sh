@@ -10,6 +10,7 @@ STYLORA_PACKAGES=(
   libcairo2-dev libharfbuzz-dev libharfbuzz-bin
   fonts-noto-core fonts-noto-cjk
   libgtest-dev libgmock-dev libbenchmark-dev
+  libpng-dev
   libvorbis-dev libogg-dev
 )
 

@@ -16,36 +16,36 @@ struct TypeDef {
   int lvUnlockId;  // key into the type-level groups
 };
 
-// Layering, front to back, with the body at order 0: skin and tattoo on the skin, face make-up, then socks,
-// shoes under long trousers, bottoms, tops, the dress over both, the jacket over everything worn, then the
-// jewellery and bag, hair over the clothes, glasses and the hat over the hair, hair flowers on top.
-// Back parts mirror this behind the body, so the jacket's back lies behind the dress's and the hair's
-// behind all of them. The shoes mask spans Bottom-1 .. DressSet+1 and the hat mask Hair-1 .. Hair+1.
+// Layering, back to front, with the body at order 0: skin and tattoo on the skin, socks, shoes under long
+// trousers, bottoms, tops, the dress over both, the necklace, the jacket over everything worn, the bag held
+// in front, the face make-up, earrings, then hair over all of it, glasses and flowers over the hair and the
+// hat on top. Back parts mirror this behind the body, so the jacket's back lies behind the dress's and the
+// hair's behind all of them. The shoes mask spans Bottom-1 .. DressSet+1 and the hat mask Hair-1 .. Hair+1.
 inline const std::vector<TypeDef>& typeTable() {
   static const std::vector<TypeDef> t = {
-      {kDressSet, "DressSet", "dress_up", 38, 0, 1},
-      {kTop, "Top", "dress_up", 36, 0, 1},
-      {kBottom, "Bottom", "dress_up", 30, 0, 1},
-      {kShoes, "Shoes", "dress_up", 26, 0, 1},
-      {kEarrings, "Earrings", "accessory", 49, kAccessory, 3},
-      {kAccessory, "Accessory", "accessory", 45, 0, 1},
-      {kBag, "Bag", "dress_up", 48, kAccessory, 2},
-      {kNecklace, "Necklace", "accessory", 46, kAccessory, 3},
-      {kBlush, "Blush", "make_up", 10, 0, 2},
-      {kEyebrows, "Eyebrows", "make_up", 14, 0, 1},
-      {kEyeshadow, "Eyeshadow", "make_up", 11, 0, 2},
-      {kHair, "Hair", "make_up", 50, 0, 1},
-      {kLens, "Lens", "make_up", 12, 0, 1},
-      {kLips, "Lips", "make_up", 15, 0, 1},
-      {kMascara, "Mascara", "make_up", 13, 0, 3},
-      {kFlowers, "Flowers", "accessory", 56, kAccessory, 5},
-      {kFacemask, "Facemask", "accessory", 17, 0, 6},
-      {kGlass, "Glass", "accessory", 52, kAccessory, 4},
-      {kSocks, "Socks", "dress_up", 22, 0, 6},
-      {kTattoo, "Tattoo", "body", 4, 0, 7},
-      {kJacket, "Jacket", "dress_up", 44, 0, 5},
-      {kHat, "Hat", "dress_up", 54, kAccessory, 4},
-      {kSkin, "Skin", "body", 2, 0, 7},
+      {kDressSet, "DressSet", "dress_up", 14, 0, 1},
+      {kTop, "Top", "dress_up", 12, 0, 1},
+      {kBottom, "Bottom", "dress_up", 10, 0, 1},
+      {kShoes, "Shoes", "dress_up", 6, 0, 1},
+      {kEarrings, "Earrings", "accessory", 37, kAccessory, 3},
+      {kAccessory, "Accessory", "accessory", 19, 0, 1},
+      {kBag, "Bag", "dress_up", 20, kAccessory, 2},
+      {kNecklace, "Necklace", "accessory", 16, kAccessory, 3},
+      {kBlush, "Blush", "make_up", 30, 0, 2},
+      {kEyebrows, "Eyebrows", "make_up", 34, 0, 1},
+      {kEyeshadow, "Eyeshadow", "make_up", 31, 0, 2},
+      {kHair, "Hair", "make_up", 40, 0, 1},
+      {kLens, "Lens", "make_up", 32, 0, 1},
+      {kLips, "Lips", "make_up", 35, 0, 1},
+      {kMascara, "Mascara", "make_up", 33, 0, 3},
+      {kFlowers, "Flowers", "accessory", 42, kAccessory, 5},
+      {kFacemask, "Facemask", "accessory", 36, 0, 6},
+      {kGlass, "Glass", "accessory", 41, kAccessory, 4},
+      {kSocks, "Socks", "dress_up", 4, 0, 6},
+      {kTattoo, "Tattoo", "body", 2, 0, 7},
+      {kJacket, "Jacket", "dress_up", 18, 0, 5},
+      {kHat, "Hat", "dress_up", 44, kAccessory, 4},
+      {kSkin, "Skin", "body", 1, 0, 7},
   };
   return t;
 }

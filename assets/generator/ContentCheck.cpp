@@ -1,5 +1,6 @@
 #include "assets/generator/ContentCheck.h"
 
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <set>
@@ -38,9 +39,9 @@ class Checker {
   CheckReport run() {
     loadSettings();
     loadTasks();
+    checkModels();
     checkTopics();
     checkChangeLog();
-    checkModels();
     sizeUp();
     return std::move(report_);
   }
@@ -53,6 +54,8 @@ class Checker {
   json topicsData_ = json::array(), models_ = json::array(), changeLog_ = json::object(), eventMode_;
   std::vector<json> tasks_;
   std::set<int> itemIds_;
+  struct Rect { double x0, y0, x1, y1; };
+  std::map<int, Rect> anchors_;  // where model 1 wears each type with a default picture, in design pixels
 
   void fault(const std::string& where, const std::string& what) { report_.faults.push_back(where + ": " + what); }
 
@@ -76,13 +79,27 @@ class Checker {
     }
   }
 
+  // Field readers that accept any shape: a record that is not an object, or a field of the wrong kind,
+  // reads as the field's initial value, as the game's own reader does.
   static int intOf(const json& j, const char* key, int fallback = 0) {
+    if (!j.is_object()) return fallback;
     auto it = j.find(key);
     return (it != j.end() && it->is_number()) ? it->get<int>() : fallback;
   }
+  static double numOf(const json& j, const char* key) {
+    if (!j.is_object()) return 0.0;
+    auto it = j.find(key);
+    return (it != j.end() && it->is_number()) ? it->get<double>() : 0.0;
+  }
   static std::string textOf(const json& j, const char* key) {
+    if (!j.is_object()) return std::string();
     auto it = j.find(key);
     return (it != j.end() && it->is_string()) ? it->get<std::string>() : std::string();
+  }
+  static json listOf(const json& j, const char* key) {
+    if (!j.is_object()) return json::array();
+    auto it = j.find(key);
+    return (it != j.end() && it->is_array()) ? *it : json::array();
   }
 
   void loadSettings() {
@@ -113,7 +130,7 @@ class Checker {
     auto j = readJson(res_ / "tasks.json", "tasks.json", true);
     if (!j) return;
     std::set<int> taskIds;
-    for (const auto& t : j->value("types", json::array())) {
+    for (const auto& t : listOf(*j, "types")) {
       int id = intOf(t, "id");
       if (types_.count(id)) fault("tasks.json", "type id " + std::to_string(id) + " is repeated");
       types_[id] = {textOf(t, "name"), textOf(t, "category"), intOf(t, "parent_id")};
@@ -121,7 +138,7 @@ class Checker {
     for (const auto& [id, t] : types_)
       if (t.parent && !types_.count(t.parent))
         fault("tasks.json", "type " + std::to_string(id) + " names parent " + std::to_string(t.parent) + ", which is not a type");
-    for (const auto& t : j->value("tasks", json::array())) {
+    for (const auto& t : listOf(*j, "tasks")) {
       int id = intOf(t, "id");
       if (!taskIds.insert(id).second) fault("tasks.json", "task id " + std::to_string(id) + " is repeated");
       tasks_.push_back(t);
@@ -169,19 +186,36 @@ class Checker {
     return true;
   }
 
-  // Off-canvas check: where the game will draw the picture, in design pixels, given the type's rules.
-  void checkPlacement(int type, double posX, double posY, std::pair<int, int> size, const std::string& where) {
+  Rect placed(int type, double posX, double posY, std::pair<int, int> size) const {
     auto it = types_.find(type);
     std::string category = it != types_.end() ? it->second.category : std::string();
     double k = positionOnFourTimesCanvas(type, category) ? 0.25 : 1.0;
     double scale = picturePixelsPerDesignPixel(type, category);
     double cx = posX * k, cy = posY * k, w = size.first / scale, h = size.second / scale;
+    return {cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2};
+  }
+
+  // Where the game will draw the picture, in design pixels, given the type's rules: it must lie on the
+  // canvas and, for a type the model has a default picture of, sit where the model wears that type.
+  void checkPlacement(int type, double posX, double posY, std::pair<int, int> size, const std::string& where) {
+    Rect r = placed(type, posX, posY, size);
     const double tol = 2.0;
-    if (w <= 0 || h <= 0 || cx - w / 2 < -tol || cy - h / 2 < -tol || cx + w / 2 > kCanvasWidth + tol || cy + h / 2 > kCanvasHeight + tol) {
+    if (r.x1 <= r.x0 || r.y1 <= r.y0 || r.x0 < -tol || r.y0 < -tol || r.x1 > kCanvasWidth + tol || r.y1 > kCanvasHeight + tol) {
       std::ostringstream s;
       s << "picture " << size.first << "x" << size.second << " at (" << posX << ", " << posY << ") lies off the "
-        << kCanvasWidth << "x" << kCanvasHeight << " canvas (spans x " << cx - w / 2 << ".." << cx + w / 2 << ", y " << cy - h / 2
-        << ".." << cy + h / 2 << ")";
+        << kCanvasWidth << "x" << kCanvasHeight << " canvas (spans x " << r.x0 << ".." << r.x1 << ", y " << r.y0 << ".." << r.y1 << ")";
+      fault(where, s.str());
+      return;
+    }
+    auto a = anchors_.find(type);
+    if (a == anchors_.end()) return;
+    const Rect& d = a->second;
+    double dx = (r.x0 + r.x1) / 2 - (d.x0 + d.x1) / 2;
+    bool overlaps = r.y0 < d.y1 && d.y0 < r.y1;
+    if (std::abs(dx) > 60 || !overlaps) {
+      std::ostringstream s;
+      s << "picture at (" << posX << ", " << posY << ") spans y " << r.y0 << ".." << r.y1 << " around x " << (r.x0 + r.x1) / 2
+        << ", off the body: model 1 wears type " << type << " at y " << d.y0 << ".." << d.y1 << " around x " << (d.x0 + d.x1) / 2;
       fault(where, s.str());
     }
   }
@@ -196,6 +230,10 @@ class Checker {
   void checkTopics() {
     std::set<int> topicIds;
     for (const auto& topic : topicsData_) {
+      if (!topic.is_object()) {
+        fault("settings/topics_data.json", "an entry is not a topic object: " + topic.dump());
+        continue;
+      }
       int tid = intOf(topic, "id");
       std::string where = "topic " + std::to_string(tid);
       if (!topicIds.insert(tid).second) {
@@ -208,24 +246,24 @@ class Checker {
       if (!card.empty()) checkPictureExists(card, local, where + " card");
 
       std::map<int, double> factors;
-      for (const auto& f : topic.value("factor_types", json::array())) {
+      for (const auto& f : listOf(topic, "factor_types")) {
         int id = intOf(f, "id");
         if (factors.count(id)) fault(where, "factor for type " + std::to_string(id) + " is repeated");
-        factors[id] = f.value("factor", 0.0);
+        factors[id] = numOf(f, "factor");
       }
       auto needFactor = [&](int type, const std::string& why) {
         if (!factors.count(type)) fault(where, "type " + std::to_string(type) + " is scored (" + why + ") but has no factor in factor_types");
       };
       for (const auto& t : tasks_) {
         if (intOf(t, "require_topic") != tid) continue;
-        for (const auto& ft : t.value("filter_types", json::array()))
+        for (const auto& ft : listOf(t, "filter_types"))
           if (ft.is_number() && types_.count(ft.get<int>())) needFactor(ft.get<int>(), "task " + std::to_string(intOf(t, "id")));
       }
 
       auto items = topicFile(tid, local, "topic_");
       std::map<int, std::map<int, bool>> itemsOfType;  // type -> item id -> present
       if (items) {
-        for (const auto& it : items->value("types", json::array())) {
+        for (const auto& it : listOf(*items, "types")) {
           int type = intOf(it, "type");
           auto ti = types_.find(type);
           if (ti == types_.end()) {
@@ -234,14 +272,17 @@ class Checker {
             needFactor(type, "it has items");
             if (ti->second.parent) needFactor(ti->second.parent, "parent of type " + std::to_string(type));
           }
-          for (const auto& item : it.value("items", json::array())) checkItem(tid, type, item, itemsOfType);
+          for (const auto& item : listOf(it, "items")) {
+            if (item.is_object()) checkItem(tid, type, item, itemsOfType);
+            else fault(where, "an item of type " + std::to_string(type) + " is not an object: " + item.dump());
+          }
         }
       }
       if (items) {
         // A task tab with nothing in it leaves the player (and the competitor) unable to dress that type.
         for (const auto& t : tasks_) {
           if (intOf(t, "require_topic") != tid) continue;
-          for (const auto& ft : t.value("filter_types", json::array())) {
+          for (const auto& ft : listOf(t, "filter_types")) {
             int type = ft.is_number() ? ft.get<int>() : 0;
             bool has = itemsOfType.count(type) > 0;
             if (type == kAccessory)
@@ -270,7 +311,7 @@ class Checker {
     if (image.empty()) fault(where, "has no front picture (image)");
     if (thumb.empty()) fault(where, "has no list thumbnail (thumb_bottom)");
     std::optional<std::pair<int, int>> size;
-    double px = item.value("pos_x", 0.0), py = item.value("pos_y", 0.0);
+    double px = numOf(item, "pos_x"), py = numOf(item, "pos_y");
     if (!image.empty() && checkPictureExists(image, local, where + " image", &size) && size) checkPlacement(type, px, py, *size, where);
     if (!thumb.empty()) checkPictureExists(thumb, local, where + " thumb_bottom");
     if (!top.empty() && !isMarker(top)) {
@@ -293,7 +334,7 @@ class Checker {
     std::string where = "outfit_" + std::to_string(tid) + ".json";
     for (const char* list : {"list_outfit_good", "list_outfit_bad"}) {
       int index = 0;
-      for (const auto& outfit : outfits->value(list, json::array())) {
+      for (const auto& outfit : listOf(*outfits, list)) {
         if (!outfit.is_object()) {
           fault(where, std::string(list) + "[" + std::to_string(index) + "] is not an object");
           continue;
@@ -319,7 +360,7 @@ class Checker {
 
   void checkChangeLog() {
     std::map<std::string, int> versions;
-    for (const auto& e : changeLog_.value("changeLogs", json::array())) {
+    for (const auto& e : listOf(changeLog_, "changeLogs")) {
       std::string file = textOf(e, "file");
       std::string name = file.substr(file.find_last_of('/') == std::string::npos ? 0 : file.find_last_of('/') + 1);
       if (versions.count(name)) fault("settings/data_change_log.json", "\"" + name + "\" is listed twice");
@@ -333,7 +374,7 @@ class Checker {
     std::set<int> eventTopics;
     for (const char* list : {"current", "next"})
       if (eventMode_.is_object())
-        for (const auto& ev : eventMode_.value(list, json::array())) eventTopics.insert(intOf(ev, "topic_id"));
+        for (const auto& ev : listOf(eventMode_, list)) eventTopics.insert(intOf(ev, "topic_id"));
     for (const auto& topic : topicsData_)
       if (intOf(topic, "in_local") != 1) eventTopics.insert(intOf(topic, "id"));
     for (int tid : eventTopics) {
@@ -361,14 +402,17 @@ class Checker {
       if (!ids.insert(id).second) fault("settings/models.json", "model id " + std::to_string(id) + " is repeated");
       if (id == 1) haveModel1 = true;
       std::set<int> have;
-      for (const auto& d : m.value("default_items", json::array())) {
+      for (const auto& d : listOf(m, "default_items")) {
         int type = intOf(d, "type_id");
         std::string where = "model " + std::to_string(id) + " default for type " + std::to_string(type);
         if (!have.insert(type).second) fault(where, "is repeated");
         std::optional<std::pair<int, int>> size;
         std::string image = textOf(d, "image");
         if (image.empty()) fault(where, "has no picture");
-        else if (checkPictureExists(image, true, where, &size) && size) checkPlacement(type, d.value("pos_x", 0.0), d.value("pos_y", 0.0), *size, where);
+        else if (checkPictureExists(image, true, where, &size) && size) {
+          checkPlacement(type, numOf(d, "pos_x"), numOf(d, "pos_y"), *size, where);
+          if (id == 1) anchors_[type] = placed(type, numOf(d, "pos_x"), numOf(d, "pos_y"), *size);
+        }
       }
       // Taking an item off puts these defaults back, so each must exist.
       for (int t : {kDressSet, kTop, kBottom, kShoes, kHair, kLens})
@@ -379,15 +423,28 @@ class Checker {
 
   void sizeUp() {
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(res_, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+    for (auto it = fs::recursive_directory_iterator(res_, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      // The engine's fonts and string tables are not content: they have their own share of the
+      // installed size (measured by the fonts build), so they are left out of the content budget.
+      if (it.depth() == 0 && it->is_directory() && (it->path().filename() == "fonts" || it->path().filename() == "locale")) {
+        it.disable_recursion_pending();
+        continue;
+      }
       if (it->is_regular_file()) report_.resourceBytes += it->file_size();
+    }
   }
 };
 
 }  // namespace
 
 CheckReport checkContent(const fs::path& resources, const std::optional<fs::path>& serverRoot) {
-  return Checker(resources, serverRoot).run();
+  try {
+    return Checker(resources, serverRoot).run();
+  } catch (const std::exception& e) {
+    CheckReport r;
+    r.faults.push_back(std::string("content check stopped on malformed data: ") + e.what());
+    return r;
+  }
 }
 
 }  // namespace content

@@ -208,17 +208,17 @@ std::vector<float> renderSong(const Song& song) {
     for (double note : ch) pad(m, t, note, barLen * 1.02, song.padAmp);
     bass(m, t, ch[0] - 24, beat * 1.8, song.bassAmp);
     bass(m, t + beat * 2, ch[0] - 24, beat * 1.5, song.bassAmp * 0.85);
-    // Arpeggiated plucks through the chord, an octave up, on eighth notes.
+    // Arpeggiated plucks through the chord on eighth notes.
     for (int e = 0; e < 8; ++e) {
       static const int order[] = {0, 1, 2, 1, 0, 2, 1, 2};
-      pluck(m, t + e * beat / 2, ch[size_t(order[e]) % ch.size()] + 12, beat * 0.9, song.pluckAmp);
+      pluck(m, t + e * beat / 2, ch[size_t(order[e]) % ch.size()], beat * 0.9, song.pluckAmp);
     }
-    // Melody: each bar reads eight steps of the pattern, landing on chord tones an octave and a half up.
+    // Melody: each bar reads eight steps of the pattern, landing on chord tones an octave or two up.
     for (int e = 0; e < 8; ++e) {
       int deg = song.melody[size_t(bar * 8 + e) % song.melody.size()];
       if (deg < 0) continue;
       double note = ch[size_t(deg) % ch.size()] + 12.0 * (1 + deg / int(ch.size()));
-      bell(m, t + e * beat / 2, note + 12, beat * 1.6, song.bellAmp, 3.0, 1.6, 0.4);
+      bell(m, t + e * beat / 2, note, beat * 1.6, song.bellAmp, 3.0, 1.6, 0.4);
     }
     if (song.drums) {
       for (int b = 0; b < 4; ++b) {

@@ -323,7 +323,8 @@ int main(int argc, char** argv) {
           j.spec.variant = (i + tid) % vc;
           j.spec.palette = itemPalette(pal, type, i + tid, seed);
           // Plain pieces every few items keep a topic's motifs from getting busy.
-          j.spec.motif = (i % 3 == 2) ? 0 : motifs[size_t(i) % motifs.size()];
+          // The motif steps on every lap of the palette, so item i and i + 4 never share both.
+          j.spec.motif = (i % 3 == 2) ? 0 : motifs[size_t(i + i / 4) % motifs.size()];
           j.spec.seed = seed;
           jobs.push_back(j);
         }
@@ -493,37 +494,21 @@ int main(int argc, char** argv) {
     }
 
     // ---- Model defaults ---------------------------------------------------------------------------
-    // The base look: a plain slip dress, a plain top and shorts, ballet flats, natural brows, brown hair,
-    // brown eyes and soft lips. Drawn with the item art so the defaults sit exactly where items do.
-    const art::Rgba nude{0xE9, 0xD3, 0xC4, 255}, cream{0xF6, 0xEF, 0xE6, 255}, taupe{0xB8, 0x9F, 0x8C, 255};
+    // The art library draws the model and her base look; the model record points at those pictures.
     json defaults = json::array();
-    for (int type : {kDressSet, kTop, kBottom, kShoes, kEyebrows, kHair, kLens, kLips}) {
-      art::ItemArtSpec spec;
-      spec.type = type;
-      spec.variant = 0;
-      spec.motif = 0;
-      spec.seed = 1;
-      spec.palette = {cream, nude, taupe, cream};
-      if (type == kEyebrows) spec.palette = {parseColor("#5A3E2B"), parseColor("#3B2A20"), parseColor("#8B6B4A"), cream};
-      if (type == kHair) spec.palette = {parseColor("#5A3825"), parseColor("#3B2418"), parseColor("#8D5524"), cream};
-      if (type == kLens) spec.palette = {parseColor("#6B4A2E"), parseColor("#3E2A1A"), parseColor("#A07850"), cream};
-      if (type == kLips) spec.palette = {parseColor("#D98A8A"), parseColor("#B86A6A"), parseColor("#F0B0A8"), cream};
-      art::ItemArt a = art::drawItem(spec);
-      const TypeDef* td = findType(type);
-      std::string path = std::string("uploads/model/default_") + td->name + ".png.bytes";
-      res.write(pictureFileOf(path), toPalettePng(a.front.png));
-      defaults.push_back(json{{"type_id", type}, {"image", path}, {"pos_x", round2(a.pos_x)}, {"pos_y", round2(a.pos_y)}});
+    std::string modelImage;
+    for (const auto& part : art::modelDefaults()) {
+      if (part.type == 0) {
+        modelImage = part.path + ".bytes";
+        continue;
+      }
+      defaults.push_back(json{{"type_id", part.type}, {"image", part.path + ".bytes"}, {"pos_x", round2(part.pos_x)}, {"pos_y", round2(part.pos_y)}});
     }
 
     // ---- Fixed art, avatars, event pictures, other games -----------------------------------------
-    std::string modelImage;
-    for (const auto& rel : art::writeFixedArt(resources)) {
-      adopt(res, rel);
-      if (modelImage.empty() && rel.find("body") != std::string::npos) modelImage = rel + ".bytes";
-    }
+    // The model parts, paint canvases, screen art and the leaderboard avatars come from the art library.
+    for (const auto& rel : art::writeFixedArt(resources)) adopt(res, rel);
     for (int i = 0; i < 31; ++i) res.write("avatars/avatar_" + std::to_string(i) + ".png", toPalettePng(art::drawAvatar(i).png));
-    for (const auto& name : art::namedAvatarNames())
-      res.write("avatars/leaderboard/" + name + ".png", toPalettePng(art::drawNamedAvatar(name).png));
 
     // ---- Settings ---------------------------------------------------------------------------------
     std::map<std::string, json> settings;  // key -> JSON value; written as text

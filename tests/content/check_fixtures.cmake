@@ -16,7 +16,9 @@ foreach(case_dir ${cases})
   file(COPY ${DATA}/base/resources ${DATA}/base/server-root DESTINATION ${dir})
   foreach(part resources server-root)
     if(EXISTS ${case_dir}/${part})
-      file(COPY ${case_dir}/${part} DESTINATION ${dir})
+      # file(COPY) skips a file whose timestamp equals the destination's, and a fresh checkout
+      # writes base and case files within one clock tick; copy_directory always overwrites.
+      execute_process(COMMAND ${CMAKE_COMMAND} -E copy_directory ${case_dir}/${part} ${dir}/${part})
     endif()
   endforeach()
   execute_process(COMMAND ${TOOL} --resources ${dir}/resources --server-root ${dir}/server-root
