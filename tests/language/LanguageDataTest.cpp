@@ -34,6 +34,8 @@ struct TextsRow {
   const char* reachLevel;
   const char* watch;
 };
+void PrintTo(const TextsRow& c, std::ostream* os) { *os << c.code; }
+
 
 class BuiltInTextsTest : public LanguageDataTest, public ::testing::WithParamInterface<TextsRow> {};
 

@@ -209,6 +209,8 @@ struct RaceCase {
   bool earlierRunActivated;
   int expectedSoft;
 };
+void PrintTo(const RaceCase& c, std::ostream* os) { *os << c.name; }
+
 
 class FetchRaceTest : public FirebaseControllerTest, public ::testing::WithParamInterface<RaceCase> {};
 
@@ -325,6 +327,8 @@ struct FilterCase {
   std::vector<int> keptCurrent;  // indexes into `current` that remain
   std::vector<int> keptNext;
 };
+void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
+
 
 json eventsJson(const std::vector<std::vector<std::string>>& countries, int firstId) {
   json list = json::array();

@@ -125,6 +125,8 @@ struct BackupCase {
   int unixtime;  // expected lastFetchUnixTime when Success
   std::vector<const char*> logged;
 };
+void PrintTo(const BackupCase& c, std::ostream* os) { *os << c.name; }
+
 
 class TimeBackupTest : public WorldTimeTest, public ::testing::WithParamInterface<BackupCase> {};
 
