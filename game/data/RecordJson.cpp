@@ -128,7 +128,9 @@ public:
   ojson write(float v) {
     char buf[32];
     auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return std::strtod(std::string(buf, res.ptr).c_str(), nullptr);
+    double d = v;
+    std::from_chars(buf, res.ptr, d);  // not strtod: the decimal point must not follow the locale
+    return d;
   }
   ojson write(const std::string& v) { return v; }
   template <class E>

@@ -58,7 +58,8 @@ public:
   // The match screen starts this when it opens: 1.5 s later the default table, 0.1 s after that
   // both models' base-look scores.
   eng::Routine DefaultScoreRoutine();
-  // A new submit starts: its gradings count once towards the lifetime counters.
+  // A new submit starts: its gradings count once towards the lifetime counters. The forced-win
+  // draw calls it; without it, one controller (one match screen) is one submit.
   void BeginSubmit();
 
   float playerScore = 0.f;
