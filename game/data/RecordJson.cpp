@@ -71,7 +71,8 @@ public:
 
   bool read(const json& j, int& out) {
     if (toInt32(j, out)) return true;
-    return fail(j.is_number() ? "a whole number within the 32-bit range" : "a whole number", j);
+    bool fraction = j.is_number_float() && j.get<double>() != std::trunc(j.get<double>());
+    return fail(j.is_number() && !fraction ? "a whole number within the 32-bit range" : "a whole number", j);
   }
   bool read(const json& j, float& out) {
     if (toFloat(j, out)) return true;
