@@ -2,7 +2,8 @@
 # Throughput of stylora-server for one small JSON data file on loopback, side by side with nginx
 # serving the same folder. Both listen on 127.0.0.1 only and are stopped at the end.
 #   bench/server_throughput.sh [BUILD_DIR]
-# Env: DURATION (default 5s), CONNECTIONS (32), THREADS (wrk threads, 2), NGINX_WORKERS (2).
+# Env: DURATION (default 5s), CONNECTIONS (32), THREADS (wrk threads, 2), NGINX_WORKERS (2),
+# SERVER_ARGS (extra stylora-server flags, e.g. "--threads 16").
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$top/build}"
@@ -50,7 +51,7 @@ free_port() {
   fi
 }
 
-"$server" --root "$work/root" --host 127.0.0.1 --port 0 >"$work/server.out" 2>"$work/server.err" &
+"$server" --root "$work/root" --host 127.0.0.1 --port 0 ${SERVER_ARGS:-} >"$work/server.out" 2>"$work/server.err" &
 server_pid=$!
 server_url=""
 for _ in $(seq 100); do

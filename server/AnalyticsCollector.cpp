@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -37,6 +39,15 @@ bool depthWithin(std::string_view text, int limit) {
   return true;
 }
 
+// The (user, seq) of a record that can be recognised when sent again.
+std::optional<std::pair<std::string, int64_t>> identity(const nlohmann::ordered_json& record) {
+  if (!record.is_object()) return std::nullopt;
+  auto user = record.find("user_id");
+  auto seq = record.find("seq");
+  if (user == record.end() || seq == record.end() || !user->is_string() || !seq->is_number_integer()) return std::nullopt;
+  return std::make_pair(user->get<std::string>(), seq->get<int64_t>());
+}
+
 bool writeAll(int fd, const std::string& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
@@ -60,21 +71,67 @@ bool AnalyticsCollector::isValidChannel(std::string_view channel) {
   return true;
 }
 
+AnalyticsCollector::SeqByUser& AnalyticsCollector::seenFor(const std::string& channel, const fs::path& file) {
+  auto it = seen_.find(channel);
+  if (it != seen_.end()) return it->second;
+  // First batch of this channel since start: learn what the file already holds.
+  SeqByUser seen;
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!depthWithin(line, kMaxDepth)) continue;
+    nlohmann::ordered_json batch = nlohmann::ordered_json::parse(line, nullptr, false);
+    if (batch.is_discarded()) continue;
+    auto note = [&](const nlohmann::ordered_json& r) {
+      if (auto id = identity(r)) {
+        auto [pos, fresh] = seen.emplace(id->first, id->second);
+        if (!fresh && id->second > pos->second) pos->second = id->second;
+      }
+    };
+    if (batch.is_array()) {
+      for (const auto& r : batch) note(r);
+    } else {
+      note(batch);
+    }
+  }
+  return seen_.emplace(channel, std::move(seen)).first->second;
+}
+
 AnalyticsCollector::Result AnalyticsCollector::append(std::string_view channel, std::string_view body) {
   if (!isValidChannel(channel)) return {400, "channel must be 1-64 of [a-z0-9_]"};
   if (!depthWithin(body, kMaxDepth)) return {400, "batch nested too deeply"};
-  nlohmann::json batch = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
+  nlohmann::ordered_json batch = nlohmann::ordered_json::parse(body.begin(), body.end(), nullptr, false);
   if (batch.is_discarded() || !(batch.is_array() || batch.is_object())) {
     return {400, "batch must be a JSON array or object"};
   }
-  size_t records = batch.is_array() ? batch.size() : 1;
-  std::string line = batch.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 
   std::lock_guard lock(mutex_);
   std::error_code ec;
   fs::create_directories(root_ / "analytics", ec);
   auto path = resolveUnderRoot(root_, "analytics/" + std::string(channel) + ".jsonl");
   if (!path) return {500, "analytics folder unavailable"};
+
+  SeqByUser& seen = seenFor(std::string(channel), *path);
+  auto repeated = [&](const nlohmann::ordered_json& r) {
+    auto id = identity(r);
+    if (!id) return false;
+    auto it = seen.find(id->first);
+    return it != seen.end() && id->second <= it->second;
+  };
+  size_t duplicates = 0;
+  if (batch.is_array()) {
+    nlohmann::ordered_json kept = nlohmann::ordered_json::array();
+    for (auto& r : batch) {
+      if (repeated(r)) ++duplicates;
+      else kept.push_back(std::move(r));
+    }
+    batch = std::move(kept);
+  } else if (repeated(batch)) {
+    duplicates = 1;
+  }
+  const size_t records = batch.is_array() ? batch.size() : (duplicates ? 0 : 1);
+  if (records == 0 && duplicates > 0) return {200, {}, 0, duplicates};
+  std::string line = batch.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
   int fd = ::open(path->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0640);
   if (fd < 0) {
     eng::logError("Cannot open ", path->string(), ": ", std::strerror(errno));
@@ -100,7 +157,18 @@ AnalyticsCollector::Result AnalyticsCollector::append(std::string_view channel, 
     return {500, "cannot store the batch"};
   }
   ::close(fd);
-  return {200, {}, records};
+  auto note = [&](const nlohmann::ordered_json& r) {
+    if (auto id = identity(r)) {
+      int64_t& top = seen.try_emplace(id->first, id->second).first->second;
+      if (id->second > top) top = id->second;
+    }
+  };
+  if (batch.is_array()) {
+    for (const auto& r : batch) note(r);
+  } else {
+    note(batch);
+  }
+  return {200, {}, records, duplicates};
 }
 
 }  // namespace stylora::server

@@ -43,6 +43,15 @@ std::string isoUtc(int64_t unixSeconds) {
 
 bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
+// The library listens with a backlog of 5: a burst of connections overflows the accept queue and
+// the dropped handshakes cost the clients 200 ms retransmits. Listening again widens it.
+struct HttpServer : httplib::Server {
+  void widenBacklog() {
+    socket_t sock = svr_sock_;
+    if (sock != INVALID_SOCKET) ::listen(sock, SOMAXCONN);
+  }
+};
+
 }  // namespace
 
 std::vector<std::string> loadServerNames(const fs::path& root, const std::optional<fs::path>& namesFile) {
@@ -63,7 +72,7 @@ std::vector<std::string> loadServerNames(const fs::path& root, const std::option
 struct ContentServer::Impl {
   ServerOptions& options;
   fs::path root;
-  httplib::Server http;
+  HttpServer http;
   EventBoards boards;
   AnalyticsCollector collector;
 
@@ -180,7 +189,7 @@ struct ContentServer::Impl {
     if (!req.has_param("channel")) return answerError(res, 400, "channel missing");
     auto result = collector.append(req.get_param_value("channel"), req.body);
     if (result.status != 200) return answerError(res, result.status, result.message);
-    res.set_content(nlohmann::json{{"success", "true"}, {"code", 200}, {"records", result.records}}.dump(), kJson);
+    res.set_content(nlohmann::json{{"success", "true"}, {"code", 200}, {"records", result.records}, {"duplicates", result.duplicates}}.dump(), kJson);
   }
 };
 
@@ -188,7 +197,11 @@ ContentServer::ContentServer(ServerOptions options) : options_(std::move(options
 
 ContentServer::~ContentServer() { stop(); }
 
-std::string ContentServer::url() const { return eng::concat("http://", options_.host, ":", port_, "/"); }
+std::string ContentServer::url() const {
+  // An IPv6 literal needs brackets to be a valid URL host.
+  bool v6 = options_.host.find(':') != std::string::npos;
+  return eng::concat("http://", v6 ? "[" : "", options_.host, v6 ? "]" : "", ":", port_, "/");
+}
 
 bool ContentServer::start() {
   auto root = canonicalRoot(options_.root);
@@ -199,7 +212,7 @@ bool ContentServer::start() {
   names_ = loadServerNames(*root, options_.namesFile);
   impl_ = std::make_unique<Impl>(options_, *root, names_);
   Impl* impl = impl_.get();
-  httplib::Server& http = impl->http;
+  HttpServer& http = impl->http;
 
   const int threads = options_.threads > 0 ? options_.threads : 1;
   http.new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
@@ -263,6 +276,7 @@ bool ContentServer::start() {
     impl_.reset();
     return false;
   }
+  http.widenBacklog();
   thread_ = std::thread([impl] { impl->http.listen_after_bind(); });
   // stop() only reaches a server that is already accepting; wait for that so start/stop never hang.
   for (int i = 0; i < 5000 && !http.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -333,6 +333,12 @@ void AnalyticsQueue::finishUpload(const std::vector<std::int64_t>& ids, Analytic
 
 // --- channels ------------------------------------------------------------------------------------
 
+void AnalyticsService::setUserId(std::string userId) {
+  if (userId == userId_) return;
+  userId_ = std::move(userId);
+  logDebug("analytics: user id ", userId_);
+}
+
 void AnalyticsService::logEvent(std::string_view name, const std::vector<AnalyticsParam>& params) {
   nlohmann::json r{{"type", "event"}, {"name", name}};
   if (!params.empty()) r["params"] = paramsJson(params);

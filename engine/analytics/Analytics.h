@@ -114,7 +114,8 @@ private:
 class AnalyticsService {
 public:
   explicit AnalyticsService(AnalyticsSink& sink) : sink_(sink) {}
-  void setUserId(std::string userId) { userId_ = std::move(userId); }
+  // Every later event and property carries it.
+  void setUserId(std::string userId);
   const std::string& userId() const { return userId_; }
   void logEvent(std::string_view name, const std::vector<AnalyticsParam>& params = {});
   void setUserProperty(std::string_view name, std::string_view value);

@@ -194,9 +194,10 @@ Vec2 App::windowToCanvas(float x, float y) const {
   if (renderer_) SDL_GetRendererOutputSize(renderer_, &ow, &oh);
   // Window coordinates are in points; the output may have more pixels (high-density displays).
   float px = ww > 0 ? x * float(ow) / float(ww) : x, py = wh > 0 ? y * float(oh) / float(wh) : y;
-  SDL_Rect area = canvasRect();
-  float scale = area.w > 0 ? float(area.w) / kCanvasWidth : 1.f;
-  return {(px - area.x) / scale, (py - area.y) / scale};
+  float scale = std::min(float(ow) / kCanvasWidth, float(oh) / kCanvasHeight);
+  if (scale <= 0) return {px, py};
+  float ox = (float(ow) - kCanvasWidth * scale) * 0.5f, oy = (float(oh) - kCanvasHeight * scale) * 0.5f;
+  return {(px - ox) / scale, (py - oy) / scale};
 }
 
 void App::setAppFocus(bool focus) {
@@ -208,9 +209,10 @@ void App::setAppFocus(bool focus) {
 void App::setAppPaused(bool paused) {
   if (pausedApp_ == paused) return;
   pausedApp_ = paused;
-  // The OS may kill a backgrounded app without another word: what is written must be durable now.
-  if (paused) prefs().commit();
   scenes().forEachRoot([&](Node& r) { r.broadcastAppPause(paused); });
+  // The OS may kill a backgrounded app without another word: what is written, including what the
+  // pause hooks just wrote, must be durable now.
+  if (paused) prefs().commit();
 }
 
 void App::handleEvent(const SDL_Event& e) {
@@ -240,8 +242,25 @@ void App::handleEvent(const SDL_Event& e) {
     x = int(std::floor(c.x));
     y = int(std::floor(c.y));
   };
-  if (ev.type == SDL_MOUSEMOTION) toCanvas(ev.motion.x, ev.motion.y);
+  if (ev.type == SDL_MOUSEMOTION) {
+    Vec2 origin = windowToCanvas(0, 0), rel = windowToCanvas(float(ev.motion.xrel), float(ev.motion.yrel));
+    ev.motion.xrel = int(std::lround(rel.x - origin.x));
+    ev.motion.yrel = int(std::lround(rel.y - origin.y));
+    toCanvas(ev.motion.x, ev.motion.y);
+  }
   if (ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEBUTTONUP) toCanvas(ev.button.x, ev.button.y);
+  if (ev.type == SDL_FINGERDOWN || ev.type == SDL_FINGERUP || ev.type == SDL_FINGERMOTION) {
+    // SDL reports fingers normalised to the window; every pointer reaches handlers in canvas pixels.
+    int ww = kCanvasWidth, wh = kCanvasHeight;
+    if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+    Vec2 origin = windowToCanvas(0, 0);
+    Vec2 c = windowToCanvas(ev.tfinger.x * float(ww), ev.tfinger.y * float(wh));
+    Vec2 d = windowToCanvas(ev.tfinger.dx * float(ww), ev.tfinger.dy * float(wh));
+    ev.tfinger.x = c.x;
+    ev.tfinger.y = c.y;
+    ev.tfinger.dx = d.x - origin.x;
+    ev.tfinger.dy = d.y - origin.y;
+  }
   for (size_t i = 0; i < handlers_.size(); ++i) {
     auto fn = handlers_[i].second;
     if (fn && fn(ev)) break;

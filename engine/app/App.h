@@ -58,10 +58,10 @@ public:
   void setVSync(bool on);
 
   // Event handlers see every SDL event after the app has handled quit, focus and pause; a handler
-  // answering true consumes it (later handlers do not see it). Mouse motion and button coordinates
-  // are already in canvas pixels (0..750, 0..1334; outside the bars they fall outside that range);
-  // touch events keep SDL's normalised window coordinates: convert them with windowToCanvas(x * window
-  // width, y * window height).
+  // answering true consumes it (later handlers do not see it). Pointer coordinates are already in
+  // canvas pixels (0..750, 0..1334, y down; on the letterbox bars they fall outside that range):
+  // mouse motion (x, y, xrel, yrel), mouse buttons (x, y) and fingers (x, y, dx, dy as floats, no
+  // longer SDL's normalised window fractions).
   using EventHandler = std::function<bool(const SDL_Event&)>;
   int addEventHandler(EventHandler fn);
   void removeEventHandler(int id);

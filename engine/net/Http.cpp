@@ -60,6 +60,10 @@ void HttpOwner::cancelAll() {
 HttpClient::HttpClient() : alive_(std::make_shared<std::atomic<bool>>(true)) {
   globalCurlInit();
   multi_ = curl_multi_init();
+  // A few kept-alive connections per host, as a browser keeps: a burst of picture loads queues
+  // on them instead of opening dozens of sockets at once (a server's accept backlog overflows
+  // and the dropped connects only retry a second later).
+  curl_multi_setopt(static_cast<CURLM*>(multi_), CURLMOPT_MAX_HOST_CONNECTIONS, 6L);
   worker_ = std::thread([this] { workerLoop(); });
 }
 
@@ -219,7 +223,9 @@ void HttpClient::workerLoop() {
       curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
       curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
       curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(req->options.maxBytes));
-      curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+      // gzip only: it shrinks the large data files on a phone line, while brotli costs the content
+      // server several times the transfer itself on small files.
+      curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip");
       if (req->method == "POST") {
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, req->body.data());

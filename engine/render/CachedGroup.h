@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/Bounds.h"
 #include "engine/scene/Node.h"
 
 namespace eng {
@@ -26,17 +27,25 @@ public:
   // Drops every cached texture (they are rebuilt on the next frame that needs them).
   void releaseCaches();
 
-private:
-  friend class RenderSystem;
+  // One unbroken stretch of the group's renderers in the draw order, and what it was drawn from.
+  struct Entry {
+    const Renderable* r = nullptr;
+    uint64_t sig = 0;
+    Bounds screen;
+  };
   struct Run {
-    std::vector<std::pair<const Renderable*, uint64_t>> key;
+    std::vector<Entry> members;  // the stretch, in draw order
+    std::vector<Entry> under;    // earlier renderers beneath it (exact runs only)
     Affine2 rootToScreen{};
     int viewportW = 0, viewportH = 0;
     SDL_Rect rect{0, 0, 0, 0};  // screen pixels covered by tex
     SDL_Texture* tex = nullptr;
     SDL_Renderer* owner = nullptr;
     uint64_t usedFrame = 0;
+    bool exact = false;  // holds finished screen pixels (see RenderSystem::drawRun)
   };
+private:
+  friend class RenderSystem;
   std::vector<Run> runs_;
   // Movement of the root on screen: while it moves frame after frame the group draws live.
   Affine2 lastRootToScreen_{};

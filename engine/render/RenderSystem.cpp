@@ -34,15 +34,29 @@ uint64_t hashMatrix(uint64_t h, const Affine2& m) {
 bool sameMatrix(const Affine2& x, const Affine2& y) {
   return x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d && x.tx == y.tx && x.ty == y.ty;
 }
-void targetSize(SDL_Renderer* sdl, int& w, int& h) {
-  if (SDL_Texture* t = SDL_GetRenderTarget(sdl))
+// The size drawn in: a target texture's, the logical canvas when SDL scales the window to it, or
+// the output's. scaled tells whether SDL stretches what is drawn on its way to the pixels.
+void targetSize(SDL_Renderer* sdl, int& w, int& h, bool& scaled) {
+  scaled = false;
+  if (SDL_Texture* t = SDL_GetRenderTarget(sdl)) {
     SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
-  else
-    SDL_GetRendererOutputSize(sdl, &w, &h);
+    return;
+  }
+  int lw = 0, lh = 0;
+  SDL_RenderGetLogicalSize(sdl, &lw, &lh);
+  SDL_GetRendererOutputSize(sdl, &w, &h);
+  if (lw > 0 && lh > 0) {
+    scaled = lw != w || lh != h;
+    w = lw;
+    h = lh;
+  }
+  float sx = 1, sy = 1;
+  SDL_RenderGetScale(sdl, &sx, &sy);
+  if (sx != 1.f || sy != 1.f) scaled = true;
 }
 // Marks a change of something drawn and says whether it now changes frame after frame.
 void noteChange(uint64_t& changedFrame, uint64_t& liveUntil, uint64_t frame, uint64_t hold) {
-  if (changedFrame + 1 == frame) liveUntil = frame + hold;
+  if (changedFrame != 0 && changedFrame + 1 == frame) liveUntil = frame + hold;
   changedFrame = frame;
 }
 }  // namespace
@@ -99,7 +113,7 @@ void RenderSystem::render(SDL_Renderer* sdl, const std::vector<Node*>& roots) {
   ++frame_;
   stats_.drawCalls = stats_.renderablesDrawn = stats_.cachedDraws = 0;
   int w = 0, h = 0;
-  targetSize(sdl, w, h);
+  targetSize(sdl, w, h, scaledOutput_);
   camera_.setViewport(w, h);
   if (clearFirst) {
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
@@ -140,17 +154,25 @@ void RenderSystem::render(SDL_Renderer* sdl, const std::vector<Node*>& roots) {
   }
   if (flatteningEnabled) {
     for (auto& it : items_) {
-      if (!it.cache || frame_ <= it.cache->liveUntil_) continue;
       auto content = it.r->contentSignature();
-      if (!content || it.r->worldBounds().empty()) continue;
-      Affine2 rel = it.cache->node().worldMatrix().inverse() * it.r->node().worldMatrix();
-      it.sig = hashMatrix(mix(*content, uint64_t(it.r->sortingLayer()) << 32 | uint32_t(it.r->sortingOrder())), rel);
+      Bounds wb = it.r->worldBounds();
+      if (!content || wb.empty()) continue;
+      it.hasSig = true;
+      it.screen = wb.transformed(worldToScreen);
+      uint64_t base = mix(*content, uint64_t(uint32_t(it.r->sortingLayer())) << 32 | uint32_t(it.r->sortingOrder()));
+      it.absSig = hashMatrix(base, it.r->node().worldMatrix());
+      const bool groupMoving = it.cache && frame_ <= it.cache->liveUntil_;
+      // Inside a cache, what counts is the placement relative to the cache's root: a model moving
+      // as a whole is the group's change, not each layer's.
+      it.sig = it.cache ? hashMatrix(base, it.cache->node().worldMatrix().inverse() * it.r->node().worldMatrix())
+                        : it.absSig;
       auto& t = it.r->track_;
       if (t.sig != it.sig) {
         noteChange(t.changedFrame, t.liveUntil, frame_, kLiveHoldFrames);
         t.sig = it.sig;
       }
-      it.live = frame_ <= t.liveUntil;
+      it.changing = frame_ <= t.liveUntil || groupMoving;
+      it.live = !it.cache || it.changing;
     }
   }
 
@@ -160,6 +182,8 @@ void RenderSystem::render(SDL_Renderer* sdl, const std::vector<Node*>& roots) {
   ctx.worldToTarget = worldToScreen;
   ctx.frame = frame_;
   ctx.stats = &stats_;
+  ctx.targetWidth = w;
+  ctx.targetHeight = h;
   lastOrder_.clear();
   std::unordered_map<CachedGroup*, size_t> ordinals;
   for (size_t i = 0; i < items_.size();) {
@@ -185,79 +209,182 @@ void RenderSystem::render(SDL_Renderer* sdl, const std::vector<Node*>& roots) {
   }
 }
 
+namespace {
+SDL_Rect pixelRect(const Bounds& b, int vw, int vh) {
+  if (b.empty()) return {0, 0, 0, 0};
+  int x0 = std::max(0, int(std::floor(b.min.x)) - 1), y0 = std::max(0, int(std::floor(b.min.y)) - 1);
+  int x1 = std::min(vw, int(std::ceil(b.max.x)) + 1), y1 = std::min(vh, int(std::ceil(b.max.y)) + 1);
+  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+bool sameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+Bounds boundsOf(const SDL_Rect& r) { return {{float(r.x), float(r.y)}, {float(r.x + r.w), float(r.y + r.h)}}; }
+
+// The screen area where two lists of drawn things differ: for every renderable that was added,
+// removed or changed, where it was and where it is. Both lists are small (tens of entries).
+void addDifferences(Bounds& dirty, const std::vector<CachedGroup::Entry>& before,
+                    const std::vector<CachedGroup::Entry>& now) {
+  for (const auto& n : now) {
+    auto it = std::find_if(before.begin(), before.end(), [&](const auto& b) { return b.r == n.r; });
+    if (it == before.end()) {
+      dirty.encapsulate(n.screen);
+    } else if (it->sig != n.sig) {
+      dirty.encapsulate(n.screen);
+      dirty.encapsulate(it->screen);
+    }
+  }
+  for (const auto& b : before)
+    if (std::none_of(now.begin(), now.end(), [&](const auto& n) { return n.r == b.r; })) dirty.encapsulate(b.screen);
+}
+}  // namespace
+
 void RenderSystem::drawRun(SDL_Renderer* sdl, RenderContext& ctx, CachedGroup& cache, size_t ordinal, size_t begin,
                            size_t end) {
   if (cache.runs_.size() <= ordinal) cache.runs_.resize(ordinal + 1);
   auto& run = cache.runs_[ordinal];
-  std::vector<std::pair<const Renderable*, uint64_t>> key;
-  key.reserve(end - begin);
-  for (size_t i = begin; i < end; ++i) key.emplace_back(items_[i].r, items_[i].sig);
-  const int vw = camera_.viewportWidth(), vh = camera_.viewportHeight();
-  bool valid = run.owner == sdl && run.key == key && run.viewportW == vw && run.viewportH == vh &&
-               sameMatrix(run.rootToScreen, cache.lastRootToScreen_);
-  if (!valid) {
-    if (run.tex) SDL_DestroyTexture(run.tex);
-    run.tex = nullptr;
-    run.owner = sdl;
-    run.key = std::move(key);
-    run.viewportW = vw;
-    run.viewportH = vh;
-    run.rootToScreen = cache.lastRootToScreen_;
-    run.rect = {0, 0, 0, 0};
-    Bounds world;
-    for (size_t i = begin; i < end; ++i) world.encapsulate(items_[i].r->worldBounds());
-    Bounds screen = world.transformed(ctx.worldToTarget);
-    int x0 = std::max(0, int(std::floor(screen.min.x)) - 1), y0 = std::max(0, int(std::floor(screen.min.y)) - 1);
-    int x1 = std::min(vw, int(std::ceil(screen.max.x)) + 1), y1 = std::min(vh, int(std::ceil(screen.max.y)) + 1);
-    ++stats_.flattenBakes;
-    if (x1 > x0 && y1 > y0) {
-      const int w = x1 - x0, h = y1 - y0;
-      SDL_Texture* target = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-      SDL_Texture* previous = SDL_GetRenderTarget(sdl);
-      if (target && SDL_SetRenderTarget(sdl, target) == 0) {
-        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 0);
-        SDL_RenderClear(sdl);
-        RenderContext sub = ctx;
-        sub.targetOrigin = {float(x0), float(y0)};
-        sub.worldToTarget = Affine2{1, 0, 0, 1, -float(x0), -float(y0)} * ctx.worldToTarget;
-        for (size_t i = begin; i < end; ++i) items_[i].r->draw(sub);
-        std::vector<uint32_t> px(size_t(w) * h);
-        SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4);
-        SDL_SetRenderTarget(sdl, previous);
-        // Blending onto a transparent target leaves colours multiplied by their alpha; undo that
-        // so the texture blends onto the screen like the layers would have one by one.
-        for (uint32_t& p : px) {
-          uint32_t a = p >> 24;
-          if (a == 0 || a == 255) continue;
-          auto un = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
-          p = a << 24 | un((p >> 16) & 255) << 16 | un((p >> 8) & 255) << 8 | un(p & 255);
-        }
-        run.tex = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
-        if (run.tex) {
-          SDL_UpdateTexture(run.tex, nullptr, px.data(), w * 4);
-          SDL_SetTextureBlendMode(run.tex, SDL_BLENDMODE_BLEND);
-          run.rect = {x0, y0, w, h};
-        }
-      } else {
-        logError("Flattened layers not drawn into a texture: ", SDL_GetError());
-        SDL_SetRenderTarget(sdl, previous);
-      }
-      if (target) SDL_DestroyTexture(target);
-    }
-    if (!run.tex && run.rect.w == 0 && x1 > x0 && y1 > y0) {
-      // No texture could be made: draw live this time, try again next frame.
-      run.key.clear();
-      for (size_t i = begin; i < end; ++i) items_[i].r->draw(ctx);
-      return;
-    }
+  std::vector<CachedGroup::Entry> members;
+  members.reserve(end - begin);
+  Bounds screen;
+  for (size_t i = begin; i < end; ++i) {
+    members.push_back({items_[i].r, items_[i].sig, items_[i].screen});
+    screen.encapsulate(items_[i].screen);
   }
-  run.usedFrame = frame_;
-  if (run.tex) {
+  const int vw = camera_.viewportWidth(), vh = camera_.viewportHeight();
+  const SDL_Rect rect = pixelRect(screen, vw, vh);
+  if (rect.w == 0 || rect.h == 0) return;  // wholly off screen
+
+  // Exact mode: when everything drawn earlier under this rectangle is known and settled, the cache
+  // holds the finished screen pixels there (the stretch over what lies beneath), so reusing it is
+  // the very same picture. Otherwise it holds the stretch alone, blended over whatever is beneath.
+  // Read-back pixels are only the drawn ones when SDL does not stretch them to the window.
+  bool exact = clearFirst && !scaledOutput_;
+  std::vector<CachedGroup::Entry> under;
+  const Bounds rb = boundsOf(rect);
+  for (size_t k = 0; k < begin && exact; ++k) {
+    const Item& e = items_[k];
+    if (!e.hasSig || (e.screen.intersects(rb) && e.changing))
+      exact = false;  // unknown extent or content, or changing: might be under us
+    else if (e.screen.intersects(rb))
+      under.push_back({e.r, e.absSig, e.screen});
+  }
+
+  const bool comparable = run.owner == sdl && run.tex && run.viewportW == vw && run.viewportH == vh &&
+                          sameMatrix(run.rootToScreen, cache.lastRootToScreen_) && run.exact == exact &&
+                          sameRect(run.rect, rect) && clearColor == runClear_;
+  Bounds dirty;
+  if (comparable) {
+    addDifferences(dirty, run.members, members);
+    if (exact) addDifferences(dirty, run.under, under);
+  }
+  if (comparable && dirty.empty()) {
     SDL_RenderCopy(sdl, run.tex, nullptr, &run.rect);
+    run.usedFrame = frame_;
     ++stats_.cachedDraws;
     ++stats_.drawCalls;
+    return;
   }
+  runClear_ = clearColor;
+
+  if (comparable && exact) {
+    // Redraw only where something changed: the screen beneath is already right there, so drawing
+    // the renderers of the stretch that reach that area (whole: clipped scaled blits sample
+    // differently) finishes those pixels; the rest of the rectangle comes from the cache.
+    SDL_Rect clip = pixelRect(dirty, vw, vh);
+    SDL_IntersectRect(&clip, &rect, &clip);
+    if (clip.w > 0 && clip.h > 0 && int64_t(clip.w) * clip.h * 10 < int64_t(rect.w) * rect.h * 9) {
+      ++stats_.flattenBakes;
+      ++stats_.partialBakes;
+      const Bounds reach{{float(clip.x) - 1, float(clip.y) - 1}, {float(clip.x + clip.w) + 1, float(clip.y + clip.h) + 1}};
+      for (size_t i = begin; i < end; ++i)
+        if (items_[i].screen.intersects(reach)) items_[i].r->draw(ctx);
+      std::vector<uint32_t> px(size_t(clip.w) * clip.h);
+      int ok = SDL_RenderReadPixels(sdl, &clip, SDL_PIXELFORMAT_ARGB8888, px.data(), clip.w * 4);
+      if (ok == 0) {
+        SDL_Rect local{clip.x - rect.x, clip.y - rect.y, clip.w, clip.h};
+        SDL_UpdateTexture(run.tex, &local, px.data(), clip.w * 4);
+        run.members = std::move(members);
+        run.under = std::move(under);
+        run.usedFrame = frame_;
+        SDL_RenderCopy(sdl, run.tex, nullptr, &run.rect);
+        ++stats_.cachedDraws;
+        ++stats_.drawCalls;
+        return;
+      }
+      logError("Flattened layers not read back: ", SDL_GetError());
+    }
+  }
+
+  if (run.tex) SDL_DestroyTexture(run.tex);
+  run.tex = nullptr;
+  run.owner = sdl;
+  run.members = std::move(members);
+  run.under = std::move(under);
+  run.viewportW = vw;
+  run.viewportH = vh;
+  run.rootToScreen = cache.lastRootToScreen_;
+  run.rect = rect;
+  run.exact = exact;
+  run.usedFrame = frame_;
+  ++stats_.flattenBakes;
+  const int w = rect.w, h = rect.h;
+  std::vector<uint32_t> px(size_t(w) * h);
+
+  if (exact) {
+    // Draw the stretch where it belongs and keep the finished pixels.
+    for (size_t i = begin; i < end; ++i) {
+      items_[i].r->draw(ctx);
+      ++stats_.renderablesDrawn;
+    }
+    if (SDL_RenderReadPixels(sdl, &rect, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) != 0) {
+      logError("Flattened layers not read back: ", SDL_GetError());
+      run.members.clear();
+      return;
+    }
+    run.tex = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!run.tex) return;
+    SDL_UpdateTexture(run.tex, nullptr, px.data(), w * 4);
+    SDL_SetTextureBlendMode(run.tex, SDL_BLENDMODE_NONE);
+    return;
+  }
+
+  SDL_Texture* target = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  SDL_Texture* previous = SDL_GetRenderTarget(sdl);
+  bool drawn = false;
+  if (target && SDL_SetRenderTarget(sdl, target) == 0) {
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 0);
+    SDL_RenderClear(sdl);
+    RenderContext sub = ctx;
+    sub.targetOrigin = {float(rect.x), float(rect.y)};
+    sub.worldToTarget = Affine2{1, 0, 0, 1, -float(rect.x), -float(rect.y)} * ctx.worldToTarget;
+    sub.targetWidth = w;
+    sub.targetHeight = h;
+    for (size_t i = begin; i < end; ++i) items_[i].r->draw(sub);
+    drawn = SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) == 0;
+  }
+  SDL_SetRenderTarget(sdl, previous);
+  if (target) SDL_DestroyTexture(target);
+  if (drawn) {
+    // Blending onto a transparent target leaves colours multiplied by their alpha; undo that so
+    // the texture blends onto the screen like the layers would have one by one.
+    for (uint32_t& p : px) {
+      uint32_t a = p >> 24;
+      if (a == 0 || a == 255) continue;
+      auto un = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
+      p = a << 24 | un((p >> 16) & 255) << 16 | un((p >> 8) & 255) << 8 | un(p & 255);
+    }
+    run.tex = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+  }
+  if (!run.tex) {
+    logError("Flattened layers not drawn into a texture: ", SDL_GetError());
+    run.members.clear();
+    for (size_t i = begin; i < end; ++i) items_[i].r->draw(ctx);
+    return;
+  }
+  SDL_UpdateTexture(run.tex, nullptr, px.data(), w * 4);
+  SDL_SetTextureBlendMode(run.tex, SDL_BLENDMODE_BLEND);
+  SDL_RenderCopy(sdl, run.tex, nullptr, &run.rect);
+  ++stats_.cachedDraws;
+  ++stats_.drawCalls;
 }
 
 }  // namespace eng

@@ -49,8 +49,12 @@ private:
     SortKey key;
     SortingGroup* group;
     CachedGroup* cache;
-    bool live;
-    uint64_t sig;
+    bool live = true;       // drawn live (not part of a cached stretch)
+    uint64_t sig = 0;       // content and placement relative to the cache's root
+    bool hasSig = false;
+    uint64_t absSig = 0;    // content and placement on screen
+    bool changing = true;   // changes frame after frame, or cannot tell
+    Bounds screen;          // screen pixels; empty when unknown
   };
   struct MaskRef {
     const SpriteMask* mask;
@@ -62,6 +66,8 @@ private:
   Camera camera_;
   RenderStats stats_;
   uint64_t frame_ = 0;
+  bool scaledOutput_ = false;
+  Color runClear_{};  // clear colour the exact caches were drawn over
   uint32_t treeCounter_ = 0;
   std::vector<Item> items_;
   std::vector<MaskRef> masks_;

@@ -46,10 +46,9 @@ void RenderContext::drawImage(SDL_Texture* texture, const SDL_Rect& src, const A
   long x1 = std::lround(c.x + w * 0.5f), y1 = std::lround(c.y + h * 0.5f);
   SDL_Rect dst{int(x0), int(y0), int(x1 - x0), int(y1 - y0)};
   if (dst.w <= 0 || dst.h <= 0) return;
-  int tw = 0, th = 0;
-  SDL_GetRendererOutputSize(sdl, &tw, &th);
-  if (SDL_GetRenderTarget(sdl)) SDL_QueryTexture(SDL_GetRenderTarget(sdl), nullptr, nullptr, &tw, &th);
-  if (angle == 0.f && (dst.x >= tw || dst.y >= th || dst.x + dst.w <= 0 || dst.y + dst.h <= 0)) return;
+  if (angle == 0.f && targetWidth > 0 &&
+      (dst.x >= targetWidth || dst.y >= targetHeight || dst.x + dst.w <= 0 || dst.y + dst.h <= 0))
+    return;
 
   SDL_SetTextureColorMod(texture, mod8(tint.r), mod8(tint.g), mod8(tint.b));
   SDL_SetTextureAlphaMod(texture, mod8(tint.a));

@@ -45,7 +45,8 @@ struct RenderStats {
   int renderablesDrawn = 0; // renderables drawn live this frame
   int cachedDraws = 0;      // flattened layer textures drawn this frame
   uint64_t maskBakes = 0;   // mask composites recomputed (running total)
-  uint64_t flattenBakes = 0;// flattened layer textures rebuilt (running total)
+  uint64_t flattenBakes = 0;// flattened layer textures rebuilt, wholly or in part (running total)
+  uint64_t partialBakes = 0;// of those, rebuilt only where something changed
 };
 
 struct RenderContext {
@@ -55,6 +56,8 @@ struct RenderContext {
   // targetOrigin on the screen).
   Affine2 worldToTarget{};
   Vec2 targetOrigin{};
+  // Size of the current target in the units drawn in (pixels, or the logical canvas when SDL scales).
+  int targetWidth = 0, targetHeight = 0;
   uint64_t frame = 0;
   RenderStats* stats = nullptr;
 

@@ -12,6 +12,7 @@
 
 #include "engine/render/Renderable.h"
 #include "engine/render/Texture.h"
+#include "engine/scene/ColorTarget.h"
 
 namespace eng {
 
@@ -20,12 +21,12 @@ class SpriteMask;
 enum class MaskInteraction { None, VisibleInsideMask, VisibleOutsideMask };
 std::optional<MaskInteraction> parseMaskInteraction(std::string_view name);
 
-class SpriteRenderer : public Renderable {
+class SpriteRenderer : public Renderable, public ColorTarget {
 public:
   const std::shared_ptr<Sprite>& sprite() const { return sprite_; }
   void setSprite(std::shared_ptr<Sprite> s) { sprite_ = std::move(s); }
-  Color color() const { return color_; }
-  void setColor(Color c) { color_ = c; }
+  Color color() const override { return color_; }
+  void setColor(Color c) override { color_ = c; }
   bool flipX() const { return flipX_; }
   bool flipY() const { return flipY_; }
   void setFlipX(bool on) { flipX_ = on; }

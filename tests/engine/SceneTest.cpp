@@ -88,9 +88,12 @@ TEST_F(SceneTest, LoadsByNameAndIndexWithFieldsSetInTheFile) {
 }
 
 TEST_F(SceneTest, BadScenesAreRefusedAndTheActiveSceneStays) {
+  LogCapture log;
   ASSERT_TRUE(scenes().loadScene("GamePlay"));
   frames(1, 0.02);
-  LogCapture log;
+  // A component whose fields do not fit is reported and keeps its defaults; the scene still loads.
+  EXPECT_TRUE(log.contains("Component TestProbe on Judge has bad fields"));
+  ASSERT_NE(scenes().activeScene()->find("Judge")->getComponent<TestProbe>(), nullptr);
   EXPECT_FALSE(scenes().loadScene("Nowhere"));
   EXPECT_FALSE(scenes().loadScene("Broken"));
   EXPECT_FALSE(scenes().loadScene("../scenes/GamePlay"));
@@ -206,6 +209,10 @@ TEST_F(SceneTest, InstantiateClonesTemplatesAndPrefabs) {
   EXPECT_EQ(instantiatePrefab("scenes/prefabs/Missing", stage), nullptr);
   EXPECT_EQ(instantiatePrefab("../x", stage), nullptr);
   EXPECT_TRUE(log.contains("Prefab not found"));
+  // A prefab that names itself ends with an error instead of recursing for ever.
+  Node* loop = instantiatePrefab("scenes/prefabs/Loop", stage);
+  ASSERT_NE(loop, nullptr);
+  EXPECT_TRUE(log.contains("Prefabs nest too deep"));
 }
 
 TEST_F(SceneTest, ClonedSingleInstanceDestroysItsCopy) {

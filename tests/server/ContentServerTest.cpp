@@ -391,3 +391,26 @@ TEST(ServerNames, FileThenBesideTheRootThenBuiltIn) {
     EXPECT_EQ(loadServerNames(root, tmp.path() / "given.json"), LeaderboardGenerator::fallbackNames()) << broken;
   }
 }
+
+TEST_F(ContentServerTest, ResentBatchesAreStoredOnce) {
+  const std::string target = "/api/analytics?channel=analytics";
+  const std::string first = R"([{"user_id":"u1","seq":1,"e":"a"},{"user_id":"u1","seq":2,"e":"b"}])";
+  {
+    auto s = start();
+    EXPECT_EQ(rawRequest(s->port(), "POST", target, first).status, 200);
+    // The reply was lost: the client sends the same batch again.
+    RawReply again = rawRequest(s->port(), "POST", target, first);
+    EXPECT_EQ(again.status, 200);
+    EXPECT_EQ(json::parse(again.body)["duplicates"], 2);
+    // Another install's seq 1 is not a repeat; neither are records that cannot be recognised.
+    EXPECT_EQ(rawRequest(s->port(), "POST", target, R"([{"user_id":"u2","seq":1}])").status, 200);
+    EXPECT_EQ(rawRequest(s->port(), "POST", target, R"([{"e":"anon"}])").status, 200);
+    EXPECT_EQ(rawRequest(s->port(), "POST", target, R"([{"e":"anon"}])").status, 200);
+  }
+  // After a restart the stored file still tells what arrived.
+  auto s = start();
+  EXPECT_EQ(rawRequest(s->port(), "POST", target, R"([{"user_id":"u1","seq":2,"e":"b"},{"user_id":"u1","seq":3,"e":"c"}])").status, 200);
+  EXPECT_EQ(readFile(root / "analytics" / "analytics.jsonl"),
+            first + "\n" + R"([{"user_id":"u2","seq":1}])" + "\n" + R"([{"e":"anon"}])" + "\n" + R"([{"e":"anon"}])" +
+                "\n" + R"([{"user_id":"u1","seq":3,"e":"c"}])" + "\n");
+}
