@@ -5,12 +5,11 @@
 
 #include "engine/app/App.h"
 #include "engine/core/Log.h"
-#include "engine/net/Endpoints.h"
-#include "engine/net/Http.h"
+#include "engine/motion/Particles.h"
+#include "engine/net/DeviceServices.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/EngineComponents.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/store/SqlitePrefStore.h"
 
 int main(int argc, char** argv) {
   eng::AppConfig config;
@@ -25,6 +24,7 @@ int main(int argc, char** argv) {
   }
   eng::registerEngineComponents();
   eng::registerRenderComponents();
+  eng::registerParticleComponents();
 
   eng::App app(config);
   if (!app.init(error)) {
@@ -32,16 +32,12 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  if (auto store = eng::openPrefStore(app.dataDir())) {
-    eng::installPrefs(std::move(store));
-  } else {
-    eng::logError("The preference store in ", app.dataDir().string(), " cannot be used; this run keeps its data in memory");
-  }
-  if (!config.server.empty()) eng::setServerBase(config.server);
-  eng::http().setOffline(config.offline);
+  eng::startDeviceServices({app.dataDir(), config.server, config.offline});
+  app.addFrameHook(eng::FramePhase::EndOfFrame, [] { eng::updateDeviceServices(); });
 
   eng::RenderSystem renderSystem;
   renderSystem.clearFirst = false;  // the App clears the whole output, bars included
+  renderSystem.callerCleared = true;
   app.setSceneRenderer([&renderSystem](SDL_Renderer* r) {
     std::vector<eng::Node*> roots;
     eng::scenes().forEachRoot([&](eng::Node& n) { roots.push_back(&n); });
@@ -50,6 +46,6 @@ int main(int argc, char** argv) {
   app.addShutdownHook([&app] { eng::releaseRenderResources(app.renderer()); });
 
   int code = app.run();
-  eng::http().shutdown();
+  eng::stopDeviceServices();
   return code;
 }

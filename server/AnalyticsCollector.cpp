@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -37,6 +38,30 @@ bool depthWithin(std::string_view text, int limit) {
     }
   }
   return true;
+}
+
+// Attribution uploads carry the app and event tokens; the collector's files are not the place
+// to keep them in the clear.
+bool isSecretKey(std::string key) {
+  for (char& c : key) c = char(std::tolower(static_cast<unsigned char>(c)));
+  auto endsWith = [&](std::string_view tail) {
+    return key.size() >= tail.size() && key.compare(key.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  return endsWith("token") || endsWith("secret") || endsWith("password") || endsWith("api_key") || endsWith("apikey");
+}
+
+void redactSecrets(nlohmann::ordered_json& value) {
+  if (value.is_object()) {
+    for (auto& [key, field] : value.items()) {
+      if (isSecretKey(key) && field.is_string()) {
+        if (!field.get_ref<const std::string&>().empty()) field = "[redacted]";
+      } else {
+        redactSecrets(field);
+      }
+    }
+  } else if (value.is_array()) {
+    for (auto& item : value) redactSecrets(item);
+  }
 }
 
 // The (user, seq) of a record that can be recognised when sent again.
@@ -104,6 +129,8 @@ AnalyticsCollector::Result AnalyticsCollector::append(std::string_view channel, 
   if (batch.is_discarded() || !(batch.is_array() || batch.is_object())) {
     return {400, "batch must be a JSON array or object"};
   }
+
+  redactSecrets(batch);
 
   std::lock_guard lock(mutex_);
   std::error_code ec;

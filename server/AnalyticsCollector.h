@@ -6,6 +6,9 @@
 // When a reply is lost the client sends the same batch again. Its records carry "user_id" and a
 // rising per-install "seq", so a record whose seq is not above the highest one already stored for
 // that user on that channel is a repeat and is dropped. Records without both are always kept.
+//
+// Values of fields named like secrets (…token, …secret, …password, …api_key) are stored as
+// "[redacted]": attribution uploads carry the app and event tokens.
 #include <cstddef>
 #include <filesystem>
 #include <mutex>

@@ -84,6 +84,7 @@ struct ContentServer::Impl {
     uintmax_t size = 0;
     std::string body;
     bool valid = false;
+    bool broken = false;  // this version of the file did not parse (logged once)
   };
   std::mutex configMutex;
   ConfigCache config;
@@ -127,21 +128,23 @@ struct ContentServer::Impl {
     auto mtime = fs::last_write_time(*path, ec);
     uintmax_t size = fs::file_size(*path, ec);
     std::lock_guard lock(configMutex);
-    if (!config.valid || config.mtime != mtime || config.size != size) {
+    const bool same = config.mtime == mtime && config.size == size;
+    if (same && config.broken) return answerError(res, 500, "remote settings are malformed");
+    if (!config.valid || !same) {
       auto text = readFileUnderRoot(root, "config.json");
       if (!text) return answerError(res, 404, "no remote settings");
       nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
       if (doc.is_discarded() || !doc.is_object()) {
         // A broken file must not look like "no settings changed" to the game.
         eng::logError("config.json is not a JSON object; /config answers 500 until it is fixed");
-        config.valid = false;
+        config = ConfigCache{mtime, size, {}, false, true};
         return answerError(res, 500, "remote settings are malformed");
       }
       // The settings are key -> text; a value written as JSON (a record, a number) is handed on
       // as its JSON text, which is how the game reads JSON-valued settings anyway.
       nlohmann::json out = nlohmann::json::object();
       for (auto& [key, value] : doc.items()) out[key] = value.is_string() ? value.get<std::string>() : value.dump();
-      config = ConfigCache{mtime, size, out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), true};
+      config = ConfigCache{mtime, size, out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), true, false};
     }
     res.set_header("Cache-Control", "no-cache");
     res.set_content(config.body, kJson);

@@ -35,6 +35,6 @@ stylora_build() {
   top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
   local jobs
   jobs="$(nproc 2>/dev/null || echo 2)"
-  cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE="${STYLORA_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+  cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE="${STYLORA_BUILD_TYPE:-Release}" >/dev/null
   cmake --build "$top/build" -j "$jobs"
 }

@@ -133,4 +133,22 @@ std::string RemoteConfig::getString(std::string_view key) const {
 
 double RemoteConfig::getNumber(std::string_view key) const { return parseSettingNumber(getString(key)); }
 
+namespace {
+std::unique_ptr<RemoteConfig>& currentConfig() {
+  static std::unique_ptr<RemoteConfig> config;
+  return config;
+}
+}  // namespace
+
+RemoteConfig& remoteConfig() {
+  auto& c = currentConfig();
+  if (!c) c = std::make_unique<RemoteConfig>(std::filesystem::path());
+  return *c;
+}
+
+RemoteConfig& installRemoteConfig(std::unique_ptr<RemoteConfig> config) {
+  currentConfig() = std::move(config);
+  return remoteConfig();
+}
+
 }  // namespace eng

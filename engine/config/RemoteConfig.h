@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,6 +76,11 @@ private:
   std::optional<double> lastFetchTime_;
   HttpOwner requests_;  // declared last: cancels a fetch in flight before the maps go away
 };
+
+// The service the game uses; until one is installed (the app does at start-up), a memory-only one
+// over eng::http() answers.
+RemoteConfig& remoteConfig();
+RemoteConfig& installRemoteConfig(std::unique_ptr<RemoteConfig> config);
 
 // Parses one settings value as a number the way getNumber does (exposed for readers of other
 // settings texts): surrounding spaces allowed, anything else makes it 0.

@@ -1,6 +1,7 @@
 #include "engine/net/DeviceServices.h"
 
 #include "engine/analytics/Analytics.h"
+#include "engine/config/RemoteConfig.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/net/Endpoints.h"
@@ -16,6 +17,7 @@ void startDeviceServices(const DeviceServicesOptions& options) {
   AttributionSettings attribution;
   if (auto text = readResourceText("attribution_settings")) attribution = AttributionSettings::fromJson(*text);
   installAnalytics(openAnalytics(options.dataDir, std::move(attribution)));
+  installRemoteConfig(std::make_unique<RemoteConfig>(options.dataDir));
   logInfo("services: content server ", endpoints().apiUrl, options.offline ? " (offline)" : "");
 }
 

@@ -14,7 +14,8 @@ struct DeviceServicesOptions {
   bool offline = false;         // the app's --offline flag
 };
 
-// Installs the SQLite preference store (eng::prefs()) and the analytics back end
+// Installs the SQLite preference store (eng::prefs()), the remote configuration client with its
+// saved values (eng::remoteConfig()) and the analytics back end
 // (eng::analytics(), its attribution settings from the resource "attribution_settings" when the
 // build has one), points the endpoints at the server and applies the offline switch.
 void startDeviceServices(const DeviceServicesOptions& options);

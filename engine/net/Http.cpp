@@ -146,8 +146,7 @@ void HttpClient::cancel(HttpRequestId id) {
   std::lock_guard lock(mutex_);
   auto it = live_.find(id);
   if (it != live_.end()) it->second->cancelled->store(true);
-  // A request already finished has left live_, but its queued completion may still be waiting;
-  // finish() captures the same flag, so it is found through the pending map below.
+  // A finished request has left live_, but its completion may still wait in the main-thread queue.
   auto pending = pendingFlags_.find(id);
   if (pending != pendingFlags_.end()) {
     if (auto flag = pending->second.lock()) flag->store(true);
@@ -308,10 +307,7 @@ HttpClient& http() {
   return *c;
 }
 
-void shutdownHttp() {
-  auto& c = globalClient();
-  if (c) c->shutdown();
-}
+void shutdownHttp() { globalClient().reset(); }
 
 std::string urlEncode(std::string_view text) {
   static const char* hex = "0123456789ABCDEF";

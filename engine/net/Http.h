@@ -119,7 +119,8 @@ private:
   bool joined_ = false;
 };
 
-// The client the game uses; created on first use. shutdownHttp() joins its worker (on quit).
+// The client the game uses; created on first use. shutdownHttp() joins its worker and drops it
+// (on quit; a later http() starts a fresh one).
 HttpClient& http();
 void shutdownHttp();
 

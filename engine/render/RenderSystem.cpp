@@ -115,6 +115,11 @@ void RenderSystem::render(SDL_Renderer* sdl, const std::vector<Node*>& roots) {
   int w = 0, h = 0;
   targetSize(sdl, w, h, scaledOutput_);
   camera_.setViewport(w, h);
+  if (!clearFirst && callerCleared) {
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+    SDL_GetRenderDrawColor(sdl, &r, &g, &b, &a);
+    clearColor = Color::rgba8(r, g, b, a);
+  }
   if (clearFirst) {
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
     Color32 c = Color32::from(clearColor);
@@ -256,7 +261,7 @@ void RenderSystem::drawRun(SDL_Renderer* sdl, RenderContext& ctx, CachedGroup& c
   // holds the finished screen pixels there (the stretch over what lies beneath), so reusing it is
   // the very same picture. Otherwise it holds the stretch alone, blended over whatever is beneath.
   // Read-back pixels are only the drawn ones when SDL does not stretch them to the window.
-  bool exact = clearFirst && !scaledOutput_;
+  bool exact = (clearFirst || callerCleared) && !scaledOutput_;
   std::vector<CachedGroup::Entry> under;
   const Bounds rb = boundsOf(rect);
   for (size_t k = 0; k < begin && exact; ++k) {

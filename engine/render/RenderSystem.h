@@ -31,6 +31,10 @@ public:
   // Letterbox bars and everything the scene does not cover.
   Color clearColor = Color::black();
   bool clearFirst = true;
+  // Set (with clearFirst off) when the caller clears the whole target itself, with the renderer's
+  // current draw colour, right before render(): cached layers may then keep finished pixels over
+  // that known backdrop, which makes reusing them exact.
+  bool callerCleared = false;
   // Flattening of CachedGroups; off draws every renderable live (same picture, slower).
   bool flatteningEnabled = true;
 

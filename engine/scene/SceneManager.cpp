@@ -192,6 +192,14 @@ void SceneManager::activate(std::unique_ptr<Scene> scene, PendingComponents pend
   for (auto& [id, fn] : listeners) fn(from, to);
 }
 
+Node* SceneManager::findNode(std::string_view path) {
+  if (path.empty()) return nullptr;
+  if (active_)
+    if (Node* n = active_->root().find(path); n && n != &active_->root()) return n;
+  if (Node* n = persistent_->find(path); n && n != persistent_.get()) return n;
+  return nullptr;
+}
+
 void SceneManager::dontDestroyOnLoad(Node& node) {
   Node* top = &node;
   while (top->parent() && top->parent()->parent()) top = top->parent();

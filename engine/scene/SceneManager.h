@@ -84,6 +84,10 @@ public:
   Scene* activeScene() { return active_.get(); }
   std::string activeSceneName() const { return active_ ? active_->name() : std::string(); }
 
+  // A node by path from the roots ("Canvas/Panel/Play"): the active scene first, then the
+  // persistent root. nullptr when none matches.
+  Node* findNode(std::string_view path);
+
   // Nodes here survive scene changes.
   Node& persistentRoot() { return *persistent_; }
   // Moves the node's topmost scene ancestor under the persistent root (keeping its world transform).

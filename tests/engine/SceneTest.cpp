@@ -85,6 +85,12 @@ TEST_F(SceneTest, LoadsByNameAndIndexWithFieldsSetInTheFile) {
   EXPECT_EQ(card->getComponent<TestProbe>()->label, "card");
   EXPECT_TRUE(has("start play"));
   EXPECT_FALSE(has("start panel"));
+
+  // Paths from the roots reach the active scene and the persistent services alike.
+  EXPECT_EQ(scenes().findNode("Canvas/Card1/Icon"), card->find("Icon"));
+  EXPECT_EQ(scenes().findNode("Services"), &TestService::instance()->node());
+  EXPECT_EQ(scenes().findNode("Canvas/Nope"), nullptr);
+  EXPECT_EQ(scenes().findNode(""), nullptr);
 }
 
 TEST_F(SceneTest, BadScenesAreRefusedAndTheActiveSceneStays) {

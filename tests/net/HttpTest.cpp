@@ -287,3 +287,40 @@ TEST_F(HttpTest, RequestsOfANodeAreCancelledWhenTheNodeIsFreed) {
 }
 
 }  // namespace
+
+#include "engine/analytics/Analytics.h"
+#include "engine/config/RemoteConfig.h"
+#include "engine/net/DeviceServices.h"
+#include "engine/store/SqlitePrefStore.h"
+
+namespace {
+
+TEST(DeviceServices, StartInstallsTheDeviceStoresAndStopKeepsTheFramesWrites) {
+  char tmpl[] = "/tmp/stylora-services-XXXXXX";
+  std::filesystem::path dir = mkdtemp(tmpl);
+  auto savedEndpoints = eng::endpoints();
+
+  eng::startDeviceServices({dir, "http://127.0.0.1:9/", true});
+  EXPECT_NE(dynamic_cast<eng::SqlitePrefStore*>(&eng::prefs()), nullptr);
+  EXPECT_FALSE(eng::http().hasNetwork());
+  EXPECT_EQ(eng::endpoints().configUrl, "http://127.0.0.1:9/config");
+  eng::prefs().setInt("WIN_COUNTED", 4);  // written in the last frame, before quit
+  eng::analytics().analytics().logEvent("spin_open");
+  eng::updateDeviceServices();  // offline: nothing is sent, nothing is lost
+  eng::stopDeviceServices();
+
+  auto store = eng::openPrefStore(dir);
+  EXPECT_EQ(store->getInt("WIN_COUNTED"), 4);
+  EXPECT_EQ(eng::analytics().queue().pendingCount(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(dir / eng::kAnalyticsFileName));
+
+  store.reset();
+  eng::installPrefs(std::make_unique<eng::MemoryPrefStore>());
+  eng::installAnalytics(nullptr);
+  eng::installRemoteConfig(nullptr);
+  eng::endpoints() = savedEndpoints;
+  eng::runMainThreadTasks();
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace

@@ -414,3 +414,16 @@ TEST_F(ContentServerTest, ResentBatchesAreStoredOnce) {
             first + "\n" + R"([{"user_id":"u2","seq":1}])" + "\n" + R"([{"e":"anon"}])" + "\n" + R"([{"e":"anon"}])" +
                 "\n" + R"([{"user_id":"u1","seq":3,"e":"c"}])" + "\n");
 }
+
+TEST_F(ContentServerTest, TokensAreNeverStoredInTheClear) {
+  auto s = start();
+  const std::string batch =
+      R"([{"event":"first_open","app_token":"abc123def456","event_token":"zz9x8y","partner":{"Api_Key":"k-1"},)"
+      R"("params":[{"key":"topic","value":"3"}],"empty_token":""}])";
+  EXPECT_EQ(rawRequest(s->port(), "POST", "/api/analytics?channel=attribution", batch).status, 200);
+  std::string stored = readFile(root / "analytics" / "attribution.jsonl");
+  for (const char* secret : {"abc123def456", "zz9x8y", "k-1"}) EXPECT_EQ(stored.find(secret), std::string::npos) << secret;
+  EXPECT_EQ(stored,
+            R"([{"event":"first_open","app_token":"[redacted]","event_token":"[redacted]","partner":{"Api_Key":"[redacted]"},)"
+            R"("params":[{"key":"topic","value":"3"}],"empty_token":""}])" "\n");
+}
