@@ -4,6 +4,7 @@
 #include <limits>
 #include <regex>
 
+#include "engine/app/FrameLoop.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "game/data/GameManager.h"
@@ -255,4 +256,15 @@ TEST(ProfileHelpers, ForceShufferArrayPutsUpToItemCountFreeItemsFirst) {
       EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 5, 6}));
     }
   }
+}
+
+TEST(ProfileHelpers, WaitToChangeTextRunsTheActionAfterATenthOfASecond) {
+  eng::resetEngineForTests();
+  int runs = 0;
+  eng::startGlobalRoutine(GameManager::WaitToChangeText([&] { ++runs; }));
+  for (int i = 0; i < 4; ++i) eng::frameLoop().frame(0.02);
+  EXPECT_EQ(runs, 0);
+  eng::frameLoop().frame(0.02);
+  EXPECT_EQ(runs, 1);
+  eng::resetEngineForTests();
 }
