@@ -4,12 +4,15 @@
 #include <cstdio>
 
 #include "engine/app/App.h"
+#include "engine/audio/Audio.h"
+#include "engine/automation/Driver.h"
 #include "engine/core/Log.h"
 #include "engine/motion/Particles.h"
 #include "engine/net/DeviceServices.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/EngineComponents.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/UiSystem.h"
 
 int main(int argc, char** argv) {
   eng::AppConfig config;
@@ -44,6 +47,10 @@ int main(int argc, char** argv) {
     renderSystem.render(r, roots);
   });
   app.addShutdownHook([&app] { eng::releaseRenderResources(app.renderer()); });
+  // UI, pointer input, contacts and string tables; music and sounds; the --script driver.
+  eng::installUi(app, &renderSystem);
+  eng::Audio::get().open();
+  eng::automation::installAutomation();
 
   int code = app.run();
   eng::stopDeviceServices();

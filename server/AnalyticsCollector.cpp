@@ -96,6 +96,38 @@ bool AnalyticsCollector::isValidChannel(std::string_view channel) {
   return true;
 }
 
+bool AnalyticsCollector::SeqSet::contains(int64_t seq) const {
+  auto it = ranges.upper_bound(seq);
+  if (it == ranges.begin()) return false;
+  --it;
+  return seq <= it->second;
+}
+
+void AnalyticsCollector::SeqSet::insert(int64_t seq) {
+  if (contains(seq)) return;
+  auto next = ranges.upper_bound(seq);
+  bool joinsPrev = false;
+  if (next != ranges.begin()) {
+    auto prev = std::prev(next);
+    if (prev->second != INT64_MAX && prev->second + 1 == seq) {
+      prev->second = seq;
+      joinsPrev = true;
+      if (next != ranges.end() && next->first == seq + 1) {
+        prev->second = next->second;
+        ranges.erase(next);
+      }
+    }
+  }
+  if (joinsPrev) return;
+  if (next != ranges.end() && seq != INT64_MAX && next->first == seq + 1) {
+    int64_t end = next->second;
+    ranges.erase(next);
+    ranges.emplace(seq, end);
+  } else {
+    ranges.emplace(seq, seq);
+  }
+}
+
 AnalyticsCollector::SeqByUser& AnalyticsCollector::seenFor(const std::string& channel, const fs::path& file) {
   auto it = seen_.find(channel);
   if (it != seen_.end()) return it->second;
@@ -108,10 +140,7 @@ AnalyticsCollector::SeqByUser& AnalyticsCollector::seenFor(const std::string& ch
     nlohmann::ordered_json batch = nlohmann::ordered_json::parse(line, nullptr, false);
     if (batch.is_discarded()) continue;
     auto note = [&](const nlohmann::ordered_json& r) {
-      if (auto id = identity(r)) {
-        auto [pos, fresh] = seen.emplace(id->first, id->second);
-        if (!fresh && id->second > pos->second) pos->second = id->second;
-      }
+      if (auto id = identity(r)) seen[id->first].insert(id->second);
     };
     if (batch.is_array()) {
       for (const auto& r : batch) note(r);
@@ -139,11 +168,14 @@ AnalyticsCollector::Result AnalyticsCollector::append(std::string_view channel, 
   if (!path) return {500, "analytics folder unavailable"};
 
   SeqByUser& seen = seenFor(std::string(channel), *path);
+  SeqByUser pending;  // this batch's own records, so a record listed twice is stored once
   auto repeated = [&](const nlohmann::ordered_json& r) {
     auto id = identity(r);
     if (!id) return false;
     auto it = seen.find(id->first);
-    return it != seen.end() && id->second <= it->second;
+    if ((it != seen.end() && it->second.contains(id->second)) || pending[id->first].contains(id->second)) return true;
+    pending[id->first].insert(id->second);
+    return false;
   };
   size_t duplicates = 0;
   if (batch.is_array()) {
@@ -184,17 +216,12 @@ AnalyticsCollector::Result AnalyticsCollector::append(std::string_view channel, 
     return {500, "cannot store the batch"};
   }
   ::close(fd);
-  auto note = [&](const nlohmann::ordered_json& r) {
-    if (auto id = identity(r)) {
-      int64_t& top = seen.try_emplace(id->first, id->second).first->second;
-      if (id->second > top) top = id->second;
-    }
-  };
-  if (batch.is_array()) {
-    for (const auto& r : batch) note(r);
-  } else {
-    note(batch);
-  }
+  for (auto& [user, seqs] : pending)
+    for (auto& [start, end] : seqs.ranges)
+      for (int64_t q = start;; ++q) {
+        seen[user].insert(q);
+        if (q == end) break;
+      }
   return {200, {}, records, duplicates};
 }
 

@@ -10,6 +10,8 @@ STYLORA_PACKAGES=(
   libcairo2-dev libharfbuzz-dev libharfbuzz-bin
   fonts-noto-core fonts-noto-cjk
   libgtest-dev libgmock-dev libbenchmark-dev
+  libpng-dev
+  libvorbis-dev libogg-dev
 )
 
 stylora_install_deps() {

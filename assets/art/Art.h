@@ -54,6 +54,15 @@ bool onFourTimesCanvas(int type);
 // Picture pixels per design pixel of an item picture of this type: 4 for the face-detail types (painted
 // make-up, Lens, Earrings, Necklace, Facemask) whose renderers the scene scales by 0.25, else 1.
 int pictureScale(int type);
+// The model's default pictures that writeFixedArt writes, with their placement in the units the game reads
+// (pos on the four-times canvas for the types that use it). `path` is the resource name: the content path
+// is path + ".bytes". Type 0 is the bare body (the scene's base sprite); 1, 2 and 3 sit exactly at the
+// game's fixed default positions; the others go into the model's default_items.
+struct ModelPart { std::string path; int type = 0; float pos_x = 0, pos_y = 0; };
+const std::vector<ModelPart>& modelDefaults();
+constexpr double kBodyCentreX = 375, kBodyCentreY = 705;        // centre of uploads/model/body.png
+constexpr double kDefaultHairX = 375, kDefaultHairY = 132;      // design pixels
+constexpr double kDefaultEyesX = 375, kDefaultEyesY = 194;      // design pixels
 // The 9 names the leaderboard avatars use.
 const std::vector<std::string>& namedAvatarNames();
 // Writes pic.png to file (creating folders). Returns false when the file could not be written.

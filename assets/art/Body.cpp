@@ -22,10 +22,10 @@ double profile(const Knot* k, int n, double y) {
 }
 const Knot kTorso[] = {{NECK_BASE - 4, 19}, {302, 34}, {310, 58}, {318, 77}, {330, 86}, {350, 79}, {BUST_Y, 75},
                        {430, 63},           {WAIST_Y, 54}, {528, 66}, {HIP_Y, 81}, {615, 82}, {CROTCH_Y, 80}};
-const Knot kOuter[] = {{HIP_Y, 81}, {615, 82}, {700, 75}, {800, 63}, {KNEE_Y, 52}, {925, 55},
-                       {CALF_Y, 56}, {1060, 46}, {1140, 36}, {ANKLE_Y, 30}};
-const Knot kInner[] = {{CROTCH_Y + 12, 1}, {680, 4}, {780, 9}, {KNEE_Y, 12}, {925, 14},
-                       {CALF_Y, 16}, {1100, 15}, {ANKLE_Y, 13}};
+const Knot kOuter[] = {{HIP_Y, 81}, {615, 83}, {700, 77}, {800, 66}, {KNEE_Y, 55}, {925, 59},
+                       {CALF_Y, 60}, {1060, 50}, {1140, 38}, {ANKLE_Y, 31}};
+const Knot kInner[] = {{CROTCH_Y + 12, 1}, {680, 3}, {780, 8}, {KNEE_Y, 11}, {925, 13},
+                       {CALF_Y, 14}, {1100, 14}, {ANKLE_Y, 12}};
 }  // namespace
 
 double torsoHalf(double y) { return profile(kTorso, int(std::size(kTorso)), y); }
@@ -247,7 +247,7 @@ void drawBody(cairo_t* cr, Col skin) {
   // Eye sockets: a soft lid shade so the face reads even before make-up
   for (int s : {-1, 1}) {
     cairo_pattern_t* g = cairo_pattern_create_radial(CX + s * EYE_DX, EYE_Y - 4, 2, CX + s * EYE_DX, EYE_Y - 4, 20);
-    cairo_pattern_add_color_stop_rgba(g, 0, shade.r, shade.g, shade.b, 0.5);
+    cairo_pattern_add_color_stop_rgba(g, 0, shade.r, shade.g, shade.b, 0.22);
     cairo_pattern_add_color_stop_rgba(g, 1, shade.r, shade.g, shade.b, 0);
     cairo_set_source(cr, g);
     cairo_arc(cr, CX + s * EYE_DX, EYE_Y - 4, 20, 0, 2 * M_PI);

@@ -14,9 +14,9 @@ struct P { double x, y; };
 constexpr double CX = 375;          // body centre line
 // Head and face
 constexpr double HEAD_CY = 182, HEAD_TOP = 108, CHIN = 262, HEAD_HW = 56;
-constexpr double EYE_Y = 193, EYE_DX = 24, EYE_HW = 15, EYE_HH = 9;
-constexpr double BROW_Y = 172, BROW_DX = 25;
-constexpr double NOSE_Y = 222, LIPS_Y = 242, LIPS_HW = 15;
+constexpr double EYE_Y = 194, EYE_DX = 25, EYE_HW = 17, EYE_HH = 10.5;
+constexpr double BROW_Y = 171, BROW_DX = 26;
+constexpr double NOSE_Y = 223, LIPS_Y = 243, LIPS_HW = 16.5;
 constexpr double CHEEK_Y = 221, CHEEK_DX = 32;
 constexpr double EAR_X = 55, EAR_Y = 200;
 // Torso

@@ -763,6 +763,7 @@ Drawn drawSocks(int v, const Look& L) {
       }
     }
   }
+  out.thumbOnBody = true;
   return out;
 }
 

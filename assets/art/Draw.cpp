@@ -1,5 +1,7 @@
 #include "assets/art/Draw.h"
 
+#include <png.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -45,7 +47,7 @@ Surface::~Surface() {
   cairo_surface_destroy(surf_);
 }
 
-PixelBox opaqueBounds(cairo_surface_t* s, int minAlpha) {
+PixelBox opaqueBounds(cairo_surface_t* s, int minAlpha, int fromX) {
   cairo_surface_flush(s);
   int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
   int stride = cairo_image_surface_get_stride(s);
@@ -53,7 +55,7 @@ PixelBox opaqueBounds(cairo_surface_t* s, int minAlpha) {
   int minx = w, miny = h, maxx = -1, maxy = -1;
   for (int y = 0; y < h; ++y) {
     const uint32_t* row = reinterpret_cast<const uint32_t*>(d + size_t(y) * stride);
-    for (int x = 0; x < w; ++x) {
+    for (int x = std::max(0, fromX); x < w; ++x) {
       if (int(row[x] >> 24) >= minAlpha) {
         minx = std::min(minx, x);
         maxx = std::max(maxx, x);
@@ -80,7 +82,184 @@ static cairo_status_t appendBytes(void* closure, const unsigned char* data, unsi
   return CAIRO_STATUS_SUCCESS;
 }
 
-Picture encode(cairo_surface_t* s) {
+// Reduces a picture to at most 256 colours (median cut over 5-bit-per-channel buckets, premultiplied),
+// still stored as RGBA: the built-in content has to stay small and flat vector art loses nothing visible.
+// Nearly transparent pixels keep their exact alpha: the game's masks read alpha above 0.002.
+void quantize(cairo_surface_t* s, bool dither) {
+  cairo_surface_flush(s);
+  int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  int stride = cairo_image_surface_get_stride(s);
+  unsigned char* d = cairo_image_surface_get_data(s);
+  struct Entry { uint32_t key; uint64_t n, a, r, g, b; };
+  static thread_local std::vector<int32_t> slot(1 << 20, -1);
+  std::vector<Entry> entries;
+  auto keyOf = [](uint32_t p) {
+    return ((p >> 27) & 31u) << 15 | ((p >> 19) & 31u) << 10 | ((p >> 11) & 31u) << 5 | ((p >> 3) & 31u);
+  };
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(d + size_t(y) * stride);
+    for (int x = 0; x < w; ++x) {
+      uint32_t p = row[x];
+      if ((p >> 24) < 8) continue;
+      uint32_t k = keyOf(p);
+      int32_t& sl = slot[k];
+      if (sl < 0) {
+        sl = int32_t(entries.size());
+        entries.push_back({k, 0, 0, 0, 0, 0});
+      }
+      Entry& e = entries[size_t(sl)];
+      e.n++;
+      e.a += p >> 24;
+      e.r += (p >> 16) & 255u;
+      e.g += (p >> 8) & 255u;
+      e.b += p & 255u;
+    }
+  }
+  if (entries.empty()) return;
+  std::sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) { return x.key < y.key; });
+  struct BoxR { size_t lo, hi; };
+  auto chan = [](const Entry& e, int c) { return int(e.key >> (15 - 5 * c)) & 31; };
+  std::vector<BoxR> boxes{{0, entries.size()}};
+  auto spread = [&](const BoxR& b, int& best) {
+    int bestRange = -1;
+    for (int c = 0; c < 4; ++c) {
+      int lo = 31, hi = 0;
+      for (size_t i = b.lo; i < b.hi; ++i) lo = std::min(lo, chan(entries[i], c)), hi = std::max(hi, chan(entries[i], c));
+      if (hi - lo > bestRange) bestRange = hi - lo, best = c;
+    }
+    return bestRange;
+  };
+  while (boxes.size() < 248) {
+    size_t pick = boxes.size();
+    double pickScore = 0;
+    int pickChan = 0;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      if (boxes[i].hi - boxes[i].lo < 2) continue;
+      int c = 0;
+      int r = spread(boxes[i], c);
+      uint64_t n = 0;
+      for (size_t j = boxes[i].lo; j < boxes[i].hi; ++j) n += entries[j].n;
+      double score = double(r) * std::sqrt(double(n));
+      if (r > 0 && score > pickScore) pickScore = score, pick = i, pickChan = c;
+    }
+    if (pick == boxes.size()) break;
+    BoxR b = boxes[pick];
+    std::stable_sort(entries.begin() + long(b.lo), entries.begin() + long(b.hi),
+                     [&](const Entry& x, const Entry& y) { return chan(x, pickChan) < chan(y, pickChan); });
+    uint64_t total = 0, acc = 0;
+    for (size_t j = b.lo; j < b.hi; ++j) total += entries[j].n;
+    size_t cut = b.lo + 1;
+    for (size_t j = b.lo; j < b.hi - 1; ++j) {
+      acc += entries[j].n;
+      cut = j + 1;
+      if (acc * 2 >= total) break;
+    }
+    boxes[pick] = {b.lo, cut};
+    boxes.push_back({cut, b.hi});
+  }
+  std::vector<uint32_t> colourOf(entries.size());
+  for (const BoxR& b : boxes) {
+    uint64_t n = 0, a = 0, r = 0, g = 0, bl = 0;
+    for (size_t j = b.lo; j < b.hi; ++j) n += entries[j].n, a += entries[j].a, r += entries[j].r, g += entries[j].g, bl += entries[j].b;
+    uint32_t A = uint32_t((a + n / 2) / n), R = uint32_t((r + n / 2) / n), G = uint32_t((g + n / 2) / n),
+             B = uint32_t((bl + n / 2) / n);
+    R = std::min(R, A), G = std::min(G, A), B = std::min(B, A);
+    uint32_t c = A << 24 | R << 16 | G << 8 | B;
+    for (size_t j = b.lo; j < b.hi; ++j) colourOf[j] = c;
+  }
+  for (size_t j = 0; j < entries.size(); ++j) slot[entries[j].key] = int32_t(j);
+  for (int y = 0; y < h; ++y) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(d + size_t(y) * stride);
+    for (int x = 0; x < w; ++x) {
+      uint32_t p = row[x];
+      if ((p >> 24) < 8) {
+        row[x] = p & 0xFF000000u;
+        continue;
+      }
+      uint32_t k = keyOf(p);
+      if (dither) {
+        // 4x4 ordered dither of one bucket step keeps wide gradients free of bands
+        static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+        int off = (bayer[y & 3][x & 3] - 8) / 2;
+        uint32_t a = p >> 24;
+        auto ch = [&](int sh) { return uint32_t(std::clamp(int((p >> sh) & 255u) + off, 0, int(a))); };
+        uint32_t q = a << 24 | ch(16) << 16 | ch(8) << 8 | ch(0);
+        uint32_t kq = keyOf(q);
+        if (slot[kq] >= 0) k = kq;
+      }
+      row[x] = colourOf[size_t(slot[k])];
+    }
+  }
+  for (const Entry& e : entries) slot[e.key] = -1;
+  cairo_surface_mark_dirty(s);
+}
+
+namespace {
+// Writes an indexed PNG (palette plus per-entry alpha) when the picture has at most 256 colours:
+// it decodes to the same RGBA pixels at well under half the bytes.
+bool encodeIndexed(cairo_surface_t* s, std::vector<uint8_t>& out) {
+  int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  int stride = cairo_image_surface_get_stride(s);
+  const unsigned char* d = cairo_image_surface_get_data(s);
+  std::vector<uint32_t> colours;
+  std::vector<uint8_t> index(size_t(w) * size_t(h));
+  std::vector<std::pair<uint32_t, uint8_t>> seen;  // small sorted map colour -> index
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(d + size_t(y) * stride);
+    for (int x = 0; x < w; ++x) {
+      uint32_t p = row[x];
+      auto it = std::lower_bound(seen.begin(), seen.end(), p,
+                                 [](const std::pair<uint32_t, uint8_t>& a, uint32_t v) { return a.first < v; });
+      if (it == seen.end() || it->first != p) {
+        if (colours.size() == 256) return false;
+        it = seen.insert(it, {p, uint8_t(colours.size())});
+        colours.push_back(p);
+      }
+      index[size_t(y) * size_t(w) + size_t(x)] = it->second;
+    }
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, info ? &info : nullptr);
+    return false;
+  }
+  png_set_write_fn(png, &out, [](png_structp p, png_bytep data, png_size_t len) {
+    auto* v = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+    v->insert(v->end(), data, data + len);
+  }, nullptr);
+  png_set_IHDR(png, info, uint32_t(w), uint32_t(h), 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  std::vector<png_color> pal(colours.size());
+  std::vector<png_byte> alpha(colours.size());
+  for (size_t i = 0; i < colours.size(); ++i) {
+    uint32_t p = colours[i], a = p >> 24;
+    auto un = [a](uint32_t c) { return png_byte(a ? std::min<uint32_t>(255, (c * 255 + a / 2) / a) : 0); };
+    pal[i] = {un((p >> 16) & 255u), un((p >> 8) & 255u), un(p & 255u)};
+    alpha[i] = png_byte(a);
+  }
+  png_set_PLTE(png, info, pal.data(), int(pal.size()));
+  png_set_tRNS(png, info, alpha.data(), int(alpha.size()), nullptr);
+  png_set_compression_level(png, 9);
+  png_set_filter(png, 0, PNG_FILTER_NONE);
+  png_write_info(png, info);
+  for (int y = 0; y < h; ++y) png_write_row(png, index.data() + size_t(y) * size_t(w));
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+}  // namespace
+
+Picture encode(cairo_surface_t* s, bool reduce, bool dither) {
+  if (reduce) {
+    quantize(s, dither);
+    cairo_surface_flush(s);
+    Picture p;
+    p.width = cairo_image_surface_get_width(s);
+    p.height = cairo_image_surface_get_height(s);
+    if (encodeIndexed(s, p.png)) return p;
+  }
   cairo_surface_flush(s);
   Picture p;
   p.width = cairo_image_surface_get_width(s);
@@ -102,7 +281,7 @@ Picture encodeRegion(cairo_surface_t* s, PixelBox box) {
   return p;
 }
 
-Picture encodeSurface(const Surface& s) { return encode(s.surface()); }
+Picture encodeSurface(const Surface& s, bool reduce, bool dither) { return encode(s.surface(), reduce, dither); }
 
 Picture makeThumb(const std::vector<const Surface*>& layers, PixelBox box, int size) {
   cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);

@@ -52,11 +52,12 @@ class Surface {
 };
 
 struct PixelBox { int x = 0, y = 0, w = 0, h = 0; bool empty() const { return w <= 0 || h <= 0; } };
-PixelBox opaqueBounds(cairo_surface_t* s, int minAlpha = 1);   // pixels whose alpha (0-255) reaches minAlpha
+PixelBox opaqueBounds(cairo_surface_t* s, int minAlpha = 1, int fromX = 0);   // pixels whose alpha (0-255) reaches minAlpha
 PixelBox unite(PixelBox a, PixelBox b);
-Picture encode(cairo_surface_t* s);
+void quantize(cairo_surface_t* s, bool dither = false);   // at most 256 colours, in place
+Picture encode(cairo_surface_t* s, bool reduce = true, bool dither = false);
 Picture encodeRegion(cairo_surface_t* s, PixelBox box);   // copy of box, then PNG
-Picture encodeSurface(const Surface& s);
+Picture encodeSurface(const Surface& s, bool reduce = true, bool dither = false);
 
 // Thumbnail: the given surfaces (back first) composited inside box, fitted into size x size with a margin.
 Picture makeThumb(const std::vector<const Surface*>& layers, PixelBox box, int size);

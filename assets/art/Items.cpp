@@ -8,7 +8,7 @@ using namespace items;
 using detail::PixelBox;
 
 namespace {
-constexpr int kThumbSize = 144;
+constexpr int kThumbSize = 128;
 
 enum : int {
   DressSet = 1, Top = 2, Bottom = 3, Shoes = 4, Earrings = 5, Bag = 7, Necklace = 15, Blush = 16,
@@ -40,6 +40,7 @@ ItemArt finish(Drawn& d, int type) {
     out.back->width = box.w;
     out.back->height = box.h;
   }
+  if (d.tool) out.back = *d.tool;
   double cx = f.x0() + (box.x + box.w / 2.0) / s, cy = f.y0() + (box.y + box.h / 2.0) / s;
   double k = onFourTimesCanvas(type) ? 4.0 : 1.0;
   out.pos_x = float(cx * k);
@@ -53,7 +54,21 @@ ItemArt finish(Drawn& d, int type) {
     // The thumbnail frames what a player sees, not the invisible mask helpers.
     PixelBox vis = detail::opaqueBounds(f.surface(), 24);
     if (d.back) vis = detail::unite(vis, detail::opaqueBounds(d.back->surface(), 24));
+    if (vis.empty()) vis = detail::opaqueBounds(f.surface(), 1);
+    if (d.thumbOneSide && !vis.empty()) {
+      PixelBox right = detail::opaqueBounds(f.surface(), 24, int((body::CX - f.x0()) * s));
+      if (!right.empty()) vis = right;
+    }
     std::vector<const detail::Surface*> layers;
+    std::unique_ptr<detail::Surface> skin;
+    if (d.thumbOnBody) {
+      skin = std::make_unique<detail::Surface>(f.x0(), f.y0(), f.pixelWidth() / s, f.pixelHeight() / s, s);
+      body::drawBody(skin->cr(), body::skinTone(0));
+      layers.push_back(skin.get());
+      // frame a little of her around a small piece
+      int grow = std::max(0, int(90 * s) - std::max(vis.w, vis.h)) / 2;
+      vis = {vis.x - grow, vis.y - grow, vis.w + 2 * grow, vis.h + 2 * grow};
+    }
     if (d.back) layers.push_back(d.back.get());
     layers.push_back(d.front.get());
     out.thumb = detail::makeThumb(layers, vis, kThumbSize);
@@ -159,6 +174,7 @@ Look lookOf(const ItemArtSpec& spec) {
 void fabric(cairo_t* cr, const Look& L, Col base, double xl, double xr, double y0, double y1, bool motif,
             double cell) {
   detail::fillCloth(cr, base, xl, xr);
+  if (xl > xr) std::swap(xl, xr);
   if (motif && L.motif > 0) {
     // Motif colours keep contrast against the fabric whatever the palette.
     Col a = L.accent, b = L.trim;

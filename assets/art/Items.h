@@ -33,6 +33,9 @@ struct Drawn {
   double bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;
   std::string name;
   std::function<Picture()> customThumb;  // when set, replaces the fitted thumbnail
+  std::shared_ptr<Picture> tool;
+  bool thumbOnBody = false;              // the thumbnail shows the piece on her skin (socks, tattoos)
+  bool thumbOneSide = false;             // the thumbnail shows only the right one of a pair (earrings)         // a make-up tool picture, handed out as the thumb_top picture
 };
 
 // The design-pixel region and scale the pictures of a type are drawn in.

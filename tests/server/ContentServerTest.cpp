@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -426,4 +428,52 @@ TEST_F(ContentServerTest, TokensAreNeverStoredInTheClear) {
   EXPECT_EQ(stored,
             R"([{"event":"first_open","app_token":"[redacted]","event_token":"[redacted]","partner":{"Api_Key":"[redacted]"},)"
             R"("params":[{"key":"topic","value":"3"}],"empty_token":""}])" "\n");
+}
+
+TEST_F(ContentServerTest, RepeatsAreRecognisedInAnyOrder) {
+  auto s = start();
+  const std::string target = "/api/analytics?channel=social";
+  struct Step {
+    std::string body;
+    int records, duplicates;
+  };
+  const std::vector<Step> steps = {
+      {R"([{"user_id":"u","seq":10}])", 1, 0},
+      {R"([{"user_id":"u","seq":7}])", 1, 0},  // an older record arriving late is not a repeat
+      {R"([{"user_id":"u","seq":7},{"user_id":"u","seq":9}])", 1, 1},
+      {R"([{"user_id":"u","seq":8},{"user_id":"u","seq":8}])", 1, 1},
+      {R"({"user_id":"u","seq":9})", 0, 1},
+      {R"([{"user_id":"u","seq":11},{"user_id":"u","seq":"11"}])", 2, 0},  // a text seq is not recognised
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.body);
+    RawReply r = rawRequest(s->port(), "POST", target, step.body);
+    ASSERT_EQ(r.status, 200);
+    EXPECT_EQ(json::parse(r.body)["records"], step.records);
+    EXPECT_EQ(json::parse(r.body)["duplicates"], step.duplicates);
+  }
+
+  // Concurrent uploads of distinct records lose none.
+  std::vector<std::thread> senders;
+  for (int i = 100; i < 116; ++i)
+    senders.emplace_back([&, i] {
+      rawRequest(s->port(), "POST", target, R"([{"user_id":"c","seq":)" + std::to_string(i) + "}]");
+    });
+  for (auto& t : senders) t.join();
+  std::string stored = readFile(root / "analytics" / "social.jsonl");
+  for (int i = 100; i < 116; ++i) EXPECT_NE(stored.find(R"("seq":)" + std::to_string(i) + "}"), std::string::npos) << i;
+}
+
+TEST_F(ContentServerTest, RequestLogNeverShowsTheQuery) {
+  ServerOptions o;
+  o.verbose = true;
+  eng::LogCapture log;
+  {
+    auto s = start(o);
+    EXPECT_EQ(rawRequest(s->port(), "GET", "/export/tasks.json?access_token=QSECRET1").status, 200);
+    EXPECT_EQ(rawRequest(s->port(), "POST", "/api/analytics?channel=analytics&key=QSECRET2", "[]").status, 200);
+  }
+  EXPECT_TRUE(log.contains("GET /export/tasks.json 200"));
+  EXPECT_TRUE(log.contains("POST /api/analytics 200"));
+  EXPECT_FALSE(log.contains("QSECRET"));
 }

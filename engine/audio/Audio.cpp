@@ -1,0 +1,187 @@
+#include "engine/audio/Audio.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+
+#include <algorithm>
+#include <set>
+
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+
+namespace eng {
+
+Audio& Audio::get() {
+  static Audio a;
+  return a;
+}
+
+Audio::~Audio() {
+  // Left to process exit: SDL may already be gone in static destruction.
+}
+
+bool Audio::open() {
+  if (open_) return true;
+  if (triedOpen_) return false;
+  triedOpen_ = true;
+  if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    logWarning("Audio: no audio subsystem (", SDL_GetError(), "); running silent");
+    return false;
+  }
+  Mix_Init(MIX_INIT_OGG);
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    logWarning("Audio: no output device (", Mix_GetError(), "); running silent");
+    return false;
+  }
+  Mix_AllocateChannels(16);
+  open_ = true;
+  setMusicVolume(musicVolume_);
+  setSoundVolume(soundVolume_);
+  logInfo("Audio: device open (", SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?", ")");
+  return true;
+}
+
+void Audio::close() {
+  if (!open_) {
+    triedOpen_ = false;
+    return;
+  }
+  Mix_HaltChannel(-1);
+  Mix_HaltMusic();
+  for (auto& [n, c] : chunks_) Mix_FreeChunk(c);
+  for (auto& [n, m] : musics_) Mix_FreeMusic(m);
+  chunks_.clear();
+  musics_.clear();
+  playingMusic_ = nullptr;
+  Mix_CloseAudio();
+  open_ = false;
+  triedOpen_ = false;
+}
+
+void Audio::note(std::string e) {
+  if (history_.size() >= 256) history_.erase(history_.begin(), history_.begin() + 128);
+  history_.push_back(std::move(e));
+}
+
+namespace {
+std::optional<std::filesystem::path> soundFile(std::string_view name) {
+  if (name.empty() || !isSafeRelativePath(name)) return std::nullopt;
+  return findResource(concat("sounds/", name));
+}
+void warnOnce(std::string_view what, std::string_view name) {
+  static std::set<std::string> warned;
+  if (warned.insert(concat(what, name)).second) logWarning("Audio: ", what, " ", name);
+}
+}  // namespace
+
+Mix_Chunk* Audio::chunk(std::string_view name) {
+  if (auto it = chunks_.find(name); it != chunks_.end()) return it->second;
+  auto file = soundFile(name);
+  if (!file) {
+    warnOnce("no sound named", name);
+    return nullptr;
+  }
+  Mix_Chunk* c = Mix_LoadWAV(file->string().c_str());
+  if (!c) warnOnce("cannot decode sound", name);
+  chunks_.emplace(std::string(name), c);
+  return c;
+}
+
+Mix_Music* Audio::musicFile(std::string_view name) {
+  if (auto it = musics_.find(name); it != musics_.end()) return it->second;
+  auto file = soundFile(name);
+  if (!file) {
+    warnOnce("no music named", name);
+    return nullptr;
+  }
+  Mix_Music* m = Mix_LoadMUS(file->string().c_str());
+  if (!m) warnOnce("cannot decode music", name);
+  musics_.emplace(std::string(name), m);
+  return m;
+}
+
+bool Audio::soundKnown(std::string_view name) { return soundFile(name).has_value(); }
+
+void Audio::playMusic(std::string_view name, float fadeIn, bool loop) {
+  music_ = std::string(name);
+  musicLoop_ = loop;
+  musicPaused_ = false;
+  note(concat("music:", name));
+  if (musicMuted_ || !open_) return;
+  Mix_Music* m = musicFile(name);
+  if (!m) return;
+  int loops = loop ? -1 : 1;
+  int rc = fadeIn > 0 ? Mix_FadeInMusic(m, loops, int(fadeIn * 1000)) : Mix_PlayMusic(m, loops);
+  if (rc != 0) logWarning("Audio: cannot play music ", name, ": ", Mix_GetError());
+  playingMusic_ = m;
+}
+
+void Audio::stopMusic(float fadeOut) {
+  note("stop-music");
+  music_.clear();
+  musicPaused_ = false;
+  if (!open_) return;
+  if (fadeOut > 0) Mix_FadeOutMusic(int(fadeOut * 1000));
+  else Mix_HaltMusic();
+  playingMusic_ = nullptr;
+}
+
+void Audio::pauseMusic() {
+  musicPaused_ = true;
+  if (open_) Mix_PauseMusic();
+}
+
+void Audio::resumeMusic() {
+  musicPaused_ = false;
+  if (musicMuted_ || !open_) return;
+  if (playingMusic_ && Mix_PlayingMusic()) Mix_ResumeMusic();
+  else if (!music_.empty()) {
+    std::string again = music_;
+    playMusic(again, 0.f, musicLoop_);
+  }
+}
+
+bool Audio::musicPlaying() const {
+  // What the player would hear if there were speakers: silent runs answer the same.
+  return !music_.empty() && !musicMuted_ && !musicPaused_;
+}
+
+int Audio::playSound(std::string_view name, float volume) {
+  if (soundMuted_) return -1;
+  note(concat("sound:", name));
+  if (!open_) return -1;
+  Mix_Chunk* c = chunk(name);
+  if (!c) return -1;
+  int ch = Mix_PlayChannel(-1, c, 0);
+  if (ch >= 0) Mix_Volume(ch, int(std::clamp(volume * soundVolume_, 0.f, 1.f) * MIX_MAX_VOLUME));
+  return ch;
+}
+
+void Audio::stopAllSounds() {
+  if (open_) Mix_HaltChannel(-1);
+}
+
+void Audio::setMusicMuted(bool m) {
+  if (m == musicMuted_) return;
+  musicMuted_ = m;
+  note(m ? "mute-music" : "unmute-music");
+  if (m) {
+    if (open_) Mix_PauseMusic();
+  } else if (!musicPaused_) {
+    resumeMusic();
+  }
+}
+
+void Audio::setSoundMuted(bool m) {
+  soundMuted_ = m;
+  note(m ? "mute-sound" : "unmute-sound");
+}
+
+void Audio::setMusicVolume(float v) {
+  musicVolume_ = std::clamp(v, 0.f, 1.f);
+  if (open_) Mix_VolumeMusic(int(musicVolume_ * MIX_MAX_VOLUME));
+}
+
+void Audio::setSoundVolume(float v) { soundVolume_ = std::clamp(v, 0.f, 1.f); }
+
+}  // namespace eng

@@ -1,0 +1,70 @@
+#pragma once
+// Music and sound effects by name, through SDL_mixer. Sounds are the resources "sounds/<name>"
+// (.ogg or .wav). Nothing here fails for want of a sound card: when no device opens, every call
+// still runs (and is recorded in the history) but plays silently.
+//
+// Muting music pauses it (the settings screen's "pause the music"); unmuting continues it, or
+// starts the music asked for while muted. Muting sounds drops new effects; ones playing finish.
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;
+
+namespace eng {
+
+class Audio {
+public:
+  static Audio& get();
+
+  // Opens the output device (idempotent). False when none could be opened: the game runs silent.
+  bool open();
+  void close();
+  bool deviceOpen() const { return open_; }
+
+  void playMusic(std::string_view name, float fadeInSeconds = 0.f, bool loop = true);
+  void stopMusic(float fadeOutSeconds = 0.f);
+  void pauseMusic();
+  void resumeMusic();
+  const std::string& currentMusic() const { return music_; }
+  bool musicPlaying() const;
+
+  // Plays an effect on a free channel (several at once); -1 when muted, unknown or silent.
+  int playSound(std::string_view name, float volume = 1.f);
+  void stopAllSounds();
+  bool soundKnown(std::string_view name);
+
+  void setMusicMuted(bool muted);
+  void setSoundMuted(bool muted);
+  bool musicMuted() const { return musicMuted_; }
+  bool soundMuted() const { return soundMuted_; }
+  void setMusicVolume(float v);  // 0..1
+  void setSoundVolume(float v);
+
+  // What the game asked to hear, in order ("music:<name>", "sound:<name>", "stop-music", ...):
+  // tests and the automation driver read it; it is kept short.
+  const std::vector<std::string>& history() const { return history_; }
+  void clearHistory() { history_.clear(); }
+
+  ~Audio();
+
+private:
+  Mix_Chunk* chunk(std::string_view name);
+  Mix_Music* musicFile(std::string_view name);
+  void note(std::string entry);
+
+  bool open_ = false, triedOpen_ = false;
+  bool musicMuted_ = false, soundMuted_ = false;
+  bool musicPaused_ = false;
+  float musicVolume_ = 1.f, soundVolume_ = 1.f;
+  std::string music_;
+  bool musicLoop_ = true;
+  Mix_Music* playingMusic_ = nullptr;
+  std::map<std::string, Mix_Chunk*, std::less<>> chunks_;
+  std::map<std::string, Mix_Music*, std::less<>> musics_;
+  std::vector<std::string> history_;
+};
+
+}  // namespace eng

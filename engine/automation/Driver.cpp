@@ -1,0 +1,478 @@
+#include "engine/automation/Driver.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/app/App.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/input/Input.h"
+#include "engine/render/Image.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/store/PrefStore.h"
+#include "engine/text/Utf8.h"
+#include "engine/time/Time.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/TextField.h"
+#include "engine/ui/Widgets.h"
+
+namespace eng::automation {
+
+namespace {
+
+std::string trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t\r");
+  if (a == std::string::npos) return {};
+  size_t b = s.find_last_not_of(" \t\r");
+  return s.substr(a, b - a + 1);
+}
+
+std::vector<std::string> splitWords(const std::string& s) {
+  std::vector<std::string> out;
+  std::istringstream in(s);
+  std::string w;
+  while (in >> w) out.push_back(w);
+  return out;
+}
+
+bool parseNumber(const std::string& s, double& out) {
+  char* end = nullptr;
+  out = std::strtod(s.c_str(), &end);
+  return !s.empty() && end && *end == 0;
+}
+
+struct VerbSpec {
+  const char* verb;
+  int minArgs, maxArgs;  // -1: rest of the line
+};
+const VerbSpec kVerbs[] = {
+    {"wait", 1, 1},       {"wait-for", 1, 2}, {"tap", 1, 1},        {"tap-at", 2, 2},     {"press", 2, 2},
+    {"move", 2, 2},       {"release", 0, 0},  {"type", 1, -1},      {"focus", 1, 1},      {"screenshot", 1, 1},
+    {"dump-tree", 1, 1},  {"dump-prefs", 1, 1}, {"set-pref", 3, -1}, {"delete-pref", 1, 1}, {"expect", 2, -1},
+    {"scene", 1, 1},      {"quit", 0, 0},
+};
+
+}  // namespace
+
+bool parseScript(const std::string& text, std::vector<Command>& out, std::string& error) {
+  std::istringstream in(text);
+  std::string raw;
+  int lineNo = 0;
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    // '#' starts a comment, except inside the text of "type" and "expect ... text" (a '#' there is
+    // part of what is typed or expected only when the command is quoted... keep it simple: a '#'
+    // preceded by a space or at the start begins a comment).
+    std::string line = raw;
+    for (size_t i = 0; i < line.size(); ++i)
+      if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
+        line.erase(i);
+        break;
+      }
+    line = trim(line);
+    if (line.empty()) continue;
+    Command c;
+    c.line = lineNo;
+    size_t sp = line.find_first_of(" \t");
+    c.verb = line.substr(0, sp);
+    c.rest = sp == std::string::npos ? "" : trim(line.substr(sp));
+    c.args = splitWords(c.rest);
+    const VerbSpec* spec = nullptr;
+    for (auto& v : kVerbs)
+      if (c.verb == v.verb) spec = &v;
+    if (!spec) {
+      error = concat("line ", lineNo, ": unknown command \"", c.verb, "\"");
+      return false;
+    }
+    int n = int(c.args.size());
+    if (n < spec->minArgs || (spec->maxArgs >= 0 && n > spec->maxArgs)) {
+      error = concat("line ", lineNo, ": \"", c.verb, "\" takes ", spec->minArgs,
+                     spec->maxArgs == spec->minArgs ? "" : spec->maxArgs < 0 ? " or more" : concat(" to ", spec->maxArgs),
+                     " argument(s), got ", n);
+      return false;
+    }
+    double num;
+    auto needNumber = [&](size_t i) {
+      if (!parseNumber(c.args[i], num)) {
+        error = concat("line ", lineNo, ": \"", c.args[i], "\" is not a number");
+        return false;
+      }
+      return true;
+    };
+    if (c.verb == "wait" && !needNumber(0)) return false;
+    if (c.verb == "wait-for" && n == 2 && !needNumber(1)) return false;
+    if ((c.verb == "tap-at" || c.verb == "press" || c.verb == "move") && (!needNumber(0) || !needNumber(1))) return false;
+    if (c.verb == "focus" && c.args[0] != "lost" && c.args[0] != "gained") {
+      error = concat("line ", lineNo, ": focus takes \"lost\" or \"gained\"");
+      return false;
+    }
+    if (c.verb == "set-pref" && c.args[1] != "int" && c.args[1] != "float" && c.args[1] != "string") {
+      error = concat("line ", lineNo, ": set-pref type must be int, float or string");
+      return false;
+    }
+    if (c.verb == "expect") {
+      const std::string& what = c.args[1];
+      if (what != "visible" && what != "hidden" && what != "text") {
+        error = concat("line ", lineNo, ": expect takes visible, hidden or text");
+        return false;
+      }
+      if ((what == "visible" || what == "hidden") && n != 2) {
+        error = concat("line ", lineNo, ": expect ", what, " takes no more arguments");
+        return false;
+      }
+    }
+    out.push_back(std::move(c));
+  }
+  return true;
+}
+
+Node* findPath(const std::string& path) {
+  if (path.empty()) return nullptr;
+  if (Scene* s = scenes().activeScene())
+    if (Node* n = s->root().find(path)) return n;
+  return scenes().persistentRoot().find(path);
+}
+
+bool nodeVisible(const Node& n) {
+  if (!n.activeInHierarchy() || n.destroyed()) return false;
+  if (CanvasGroup::alphaOf(n) <= 0.f) return false;
+  if (n.worldMatrix().determinant() == 0.f) return false;
+  return true;
+}
+
+std::string nodeText(const Node& n) {
+  if (auto* tf = n.getComponent<TextField>()) return tf->text();
+  if (auto* l = n.getComponent<Label>()) return l->text();
+  return {};
+}
+
+namespace {
+
+// path: as scripts write it, from a root of the scene (or of the persistent root).
+nlohmann::json describe(const Node& n, const std::string& path) {
+  nlohmann::json j;
+  j["name"] = n.name();
+  j["path"] = path;
+  j["active"] = n.activeSelf();
+  j["visible"] = nodeVisible(n);
+  if (auto* rt = RectTransform::of(n)) {
+    Vec2 c[4];
+    rt->worldCorners(c);
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (auto& p : c) {
+      Vec2 d = Input::worldToDesign(p);
+      x0 = std::min(x0, d.x), y0 = std::min(y0, d.y), x1 = std::max(x1, d.x), y1 = std::max(y1, d.y);
+    }
+    j["rect"] = {x0, y0, x1 - x0, y1 - y0};
+  } else {
+    Vec2 d = Input::worldToDesign(n.position());
+    j["rect"] = {d.x, d.y, 0, 0};
+  }
+  std::string text = nodeText(n);
+  if (n.getComponent<Label>() || n.getComponent<TextField>()) j["text"] = text;
+  if (auto* img = n.getComponent<UiImage>()) j["sprite"] = img->spriteName();
+  else if (auto* sr = n.getComponent<SpriteRenderer>()) j["sprite"] = sr->sprite() ? sr->sprite()->name : "";
+  if (auto* r = n.getComponent<Renderable>()) {
+    j["sortingLayer"] = r->sortingLayerName();
+    j["order"] = r->sortingOrder();
+  } else if (Canvas* cv = Canvas::of(n)) {
+    j["sortingLayer"] = cv->sortingLayerName();
+    j["order"] = cv->sortingOrder();
+  }
+  float alpha = CanvasGroup::alphaOf(n);
+  if (auto* g = n.getComponent<Graphic>()) alpha = g->drawColor().a;
+  j["alpha"] = alpha;
+  nlohmann::json kids = nlohmann::json::array();
+  for (auto& ch : n.children())
+    if (!ch->destroyed()) kids.push_back(describe(*ch, path + "/" + ch->name()));
+  j["children"] = std::move(kids);
+  return j;
+}
+
+}  // namespace
+
+nlohmann::json dumpTree() {
+  nlohmann::json out;
+  out["scene"] = scenes().activeSceneName();
+  nlohmann::json persistent = nlohmann::json::array(), roots = nlohmann::json::array();
+  for (auto& ch : scenes().persistentRoot().children()) persistent.push_back(describe(*ch, ch->name()));
+  if (Scene* s = scenes().activeScene())
+    for (auto& ch : s->root().children()) roots.push_back(describe(*ch, ch->name()));
+  out["persistent"] = std::move(persistent);
+  out["roots"] = std::move(roots);
+  return out;
+}
+
+nlohmann::json dumpPrefs() {
+  nlohmann::json out = nlohmann::json::object();
+  for (auto& e : prefs().entries()) {
+    switch (e.type) {
+      case PrefStore::Type::Int: out[e.key] = {{"type", "int"}, {"value", e.intValue}}; break;
+      case PrefStore::Type::Float: out[e.key] = {{"type", "float"}, {"value", e.floatValue}}; break;
+      case PrefStore::Type::String: out[e.key] = {{"type", "string"}, {"value", e.stringValue}}; break;
+    }
+  }
+  return out;
+}
+
+Driver::Driver(App& app, std::filesystem::path p, std::vector<Command> c)
+    : app_(app), path_(std::move(p)), commands_(std::move(c)) {}
+
+Vec2 Driver::canvasToWindow(Vec2 c) const {
+  Vec2 o = app_.windowToCanvas(0, 0), one = app_.windowToCanvas(1, 1);
+  Vec2 s = one - o;
+  return {s.x != 0 ? (c.x - o.x) / s.x : c.x, s.y != 0 ? (c.y - o.y) / s.y : c.y};
+}
+
+void Driver::pushPointer(uint32_t type, Vec2 design) {
+  Vec2 w = canvasToWindow(design);
+  SDL_Event e{};
+  e.type = type;
+  if (type == SDL_MOUSEMOTION) {
+    e.motion.x = int(std::lround(w.x));
+    e.motion.y = int(std::lround(w.y));
+    e.motion.state = Input::get().pointerDown() ? SDL_BUTTON_LMASK : 0;
+  } else {
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = int(std::lround(w.x));
+    e.button.y = int(std::lround(w.y));
+  }
+  SDL_PushEvent(&e);
+}
+
+void Driver::fail(const Command& c, const std::string& why) {
+  failed_ = finished_ = true;
+  failure_ = concat(path_.string(), ":", c.line, ": ", c.verb, (c.rest.empty() ? "" : " "), c.rest, ": ", why);
+  if (onFailure) onFailure(failure_);
+}
+
+void Driver::step() {
+  if (finished_) return;
+  while (next_ < commands_.size()) {
+    if (waitFrames_ > 0) {
+      --waitFrames_;
+      return;
+    }
+    if (waitUntil_ >= 0) {
+      if (gameTime().realtimeSinceStartup() + 1e-9 < waitUntil_) return;
+      waitUntil_ = -1;
+    }
+    const Command& c = commands_[next_];
+    if (!run(c)) return;  // waiting (the same command runs again, or the wait ends it)
+    if (finished_) return;
+    ++next_;
+  }
+  finished_ = true;
+  app_.requestQuit();
+  if (onFinished) onFinished();
+}
+
+bool Driver::run(const Command& c) {
+  const auto& a = c.args;
+  auto num = [&](size_t i) { return std::strtod(a[i].c_str(), nullptr); };
+  auto visibleNode = [&](const std::string& path, std::string& why) -> Node* {
+    Node* n = findPath(path);
+    if (!n) why = concat("no node at ", path);
+    else if (!nodeVisible(*n)) { why = concat(path, " is not visible"); n = nullptr; }
+    return n;
+  };
+  // Input commands give the app two frames: one to poll the events, one for what they cause.
+  auto afterInput = [&] { waitFrames_ = 2; };
+
+  if (c.verb == "wait") {
+    if (waitUntil_ < 0 && waitFrames_ == 0 && waitForDeadline_ != -2) {
+      waitUntil_ = gameTime().realtimeSinceStartup() + num(0);
+      waitForDeadline_ = -2;  // marks "this wait has started"
+      return false;
+    }
+    waitForDeadline_ = -1;
+    return true;
+  }
+  if (c.verb == "wait-for") {
+    if (waitForDeadline_ < 0) waitForDeadline_ = gameTime().realtimeSinceStartup() + (a.size() > 1 ? num(1) : 10.0);
+    Node* n = findPath(a[0]);
+    if (n && nodeVisible(*n)) {
+      waitForDeadline_ = -1;
+      return true;
+    }
+    if (gameTime().realtimeSinceStartup() >= waitForDeadline_) {
+      waitForDeadline_ = -1;
+      fail(c, concat("timed out after ", a.size() > 1 ? a[1] : "10", " s (", n ? "not visible" : "no such node", ")"));
+      return true;
+    }
+    return false;
+  }
+  if (c.verb == "tap") {
+    std::string why;
+    Node* n = visibleNode(a[0], why);
+    if (!n) {
+      fail(c, why);
+      return true;
+    }
+    Vec2 world = RectTransform::of(*n) ? RectTransform::of(*n)->worldCenter() : n->position();
+    Vec2 d = Input::worldToDesign(world);
+    pushPointer(SDL_MOUSEMOTION, d);
+    pushPointer(SDL_MOUSEBUTTONDOWN, d);
+    pushPointer(SDL_MOUSEBUTTONUP, d);
+    afterInput();
+    return true;
+  }
+  if (c.verb == "tap-at") {
+    Vec2 d{float(num(0)), float(num(1))};
+    pushPointer(SDL_MOUSEMOTION, d);
+    pushPointer(SDL_MOUSEBUTTONDOWN, d);
+    pushPointer(SDL_MOUSEBUTTONUP, d);
+    afterInput();
+    return true;
+  }
+  if (c.verb == "press" || c.verb == "move") {
+    Vec2 d{float(num(0)), float(num(1))};
+    if (c.verb == "press") pushPointer(SDL_MOUSEMOTION, d);
+    pushPointer(c.verb == "press" ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEMOTION, d);
+    waitFrames_ = 1;
+    return true;
+  }
+  if (c.verb == "release") {
+    pushPointer(SDL_MOUSEBUTTONUP, Input::get().pointerPosition());
+    afterInput();
+    return true;
+  }
+  if (c.verb == "type") {
+    if (!TextField::focusedField()) {
+      fail(c, "no text field has focus");
+      return true;
+    }
+    // SDL text events carry at most 31 bytes: split between whole characters.
+    std::u32string cps = utf8ToCodepoints(c.rest);
+    std::string chunk;
+    auto flush = [&] {
+      if (chunk.empty()) return;
+      SDL_Event e{};
+      e.type = SDL_TEXTINPUT;
+      std::snprintf(e.text.text, sizeof e.text.text, "%s", chunk.c_str());
+      SDL_PushEvent(&e);
+      chunk.clear();
+    };
+    for (char32_t cp : cps) {
+      std::string one;
+      appendUtf8(one, cp);
+      if (chunk.size() + one.size() >= sizeof(SDL_TextInputEvent::text)) flush();
+      chunk += one;
+    }
+    flush();
+    afterInput();
+    return true;
+  }
+  if (c.verb == "focus") {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = a[0] == "lost" ? SDL_WINDOWEVENT_FOCUS_LOST : SDL_WINDOWEVENT_FOCUS_GAINED;
+    if (app_.window()) e.window.windowID = SDL_GetWindowID(app_.window());
+    SDL_PushEvent(&e);
+    afterInput();
+    return true;
+  }
+  if (c.verb == "screenshot") {
+    std::filesystem::path file = c.rest;
+    std::string self = concat(path_.string(), ":", c.line);
+    app_.captureEndOfFrame([file, self](const FramePixels& px) {
+      if (!writeImageFile(file, px)) logError(self, ": screenshot could not be written to ", file.string());
+      else logInfo("Screenshot saved to ", file.string());
+    });
+    waitFrames_ = 1;
+    return true;
+  }
+  if (c.verb == "dump-tree" || c.verb == "dump-prefs") {
+    auto doc = c.verb == "dump-tree" ? dumpTree() : dumpPrefs();
+    if (!writeFileAtomic(c.rest, doc.dump(2) + "\n")) fail(c, "cannot write the file");
+    return true;
+  }
+  if (c.verb == "set-pref") {
+    const std::string& key = a[0];
+    std::string value = trim(c.rest.substr(c.rest.find(a[1], key.size()) + a[1].size()));
+    if (a[1] == "int") {
+      char* end = nullptr;
+      long v = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end) return fail(c, "not a whole number"), true;
+      prefs().setInt(key, int(v));
+    } else if (a[1] == "float") {
+      double v;
+      if (!parseNumber(value, v)) return fail(c, "not a number"), true;
+      prefs().setFloat(key, float(v));
+    } else {
+      prefs().setString(key, value);
+    }
+    return true;
+  }
+  if (c.verb == "delete-pref") {
+    prefs().deleteKey(a[0]);
+    return true;
+  }
+  if (c.verb == "expect") {
+    Node* n = findPath(a[0]);
+    const std::string& what = a[1];
+    if (what == "visible") {
+      if (!n) fail(c, "no such node");
+      else if (!nodeVisible(*n)) fail(c, "it is hidden");
+    } else if (what == "hidden") {
+      if (n && nodeVisible(*n)) fail(c, "it is visible");
+    } else {
+      // The expected text is everything after "text ".
+      size_t at = c.rest.find(" text");
+      std::string want = at == std::string::npos ? "" : trim(c.rest.substr(at + 5));
+      if (!n) fail(c, "no such node");
+      else if (nodeText(*n) != want) fail(c, concat("the text is \"", nodeText(*n), "\""));
+    }
+    return true;
+  }
+  if (c.verb == "scene") {
+    if (!scenes().loadScene(a[0])) fail(c, "no scene of that name");
+    else waitFrames_ = 2;
+    return true;
+  }
+  if (c.verb == "quit") {
+    finished_ = true;
+    app_.requestQuit();
+    if (onFinished) onFinished();
+    return true;
+  }
+  fail(c, "unknown command");
+  return true;
+}
+
+void installAutomation() {
+  App::setScriptRunner([](App& app, const std::filesystem::path& file) {
+    auto text = readFileText(file);
+    if (!text) {
+      std::fprintf(stderr, "stylora: cannot read the script %s\n", file.string().c_str());
+      std::exit(1);
+    }
+    std::vector<Command> commands;
+    std::string error;
+    if (!parseScript(*text, commands, error)) {
+      std::fprintf(stderr, "%s:%s\n", file.string().c_str(), error.substr(4).c_str());
+      std::exit(1);
+    }
+    auto driver = std::make_shared<Driver>(app, file, std::move(commands));
+    driver->onFailure = [](const std::string& message) {
+      std::fprintf(stderr, "%s\n", message.c_str());
+      logError("Script failed: ", message);
+      prefs().commit();
+      std::fflush(stdout);
+      std::fflush(stderr);
+      std::exit(1);
+    };
+    app.addFrameHook(FramePhase::BeforeUpdate, [driver] { driver->step(); });
+    return true;
+  });
+}
+
+}  // namespace eng::automation

@@ -1,0 +1,81 @@
+#pragma once
+// The automation driver: the game's QA interface. `stylora --headless --script FILE` runs the real
+// game on simulated time and executes one command per line of FILE (see README.md, "Automation
+// driver", for the language). Input is synthesized as SDL events pushed into the queue the window
+// would fill, so taps go through the same conversion, raycast and handlers as a finger.
+//
+// The script ends with exit code 0; the first failing line stops the run with exit code 1 and
+// "FILE:LINE: reason" on stderr.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/core/Math.h"
+
+namespace eng {
+
+class App;
+class Node;
+
+namespace automation {
+
+struct Command {
+  int line = 0;
+  std::string verb;
+  std::vector<std::string> args;  // split on spaces ("type" and "text" keep the rest of the line)
+  std::string rest;               // everything after the verb, trimmed
+};
+
+// Parses a script. Unknown verbs and missing arguments are errors naming the line.
+bool parseScript(const std::string& text, std::vector<Command>& out, std::string& error);
+
+// A node by path from a root of the active scene or the persistent root.
+Node* findPath(const std::string& path);
+// Active in the hierarchy, not faded out by a canvas group, not scaled to nothing.
+bool nodeVisible(const Node& n);
+// The text a node shows (a label, or a text field's text); empty when none.
+std::string nodeText(const Node& n);
+// The live tree of the persistent root and the active scene (dump-tree).
+nlohmann::json dumpTree();
+// Every stored preference with its type (dump-prefs).
+nlohmann::json dumpPrefs();
+
+class Driver {
+public:
+  Driver(App& app, std::filesystem::path scriptPath, std::vector<Command> commands);
+  // Runs commands until one has to wait for frames; called once per frame before the update.
+  void step();
+  bool finished() const { return finished_; }
+  bool failed() const { return failed_; }
+  const std::string& failure() const { return failure_; }
+  // Called on failure (the installed runner prints and exits 1); tests replace it.
+  std::function<void(const std::string& message)> onFailure;
+  std::function<void()> onFinished;
+
+private:
+  bool run(const Command& c);  // false: wait (re-run next frame or continue after the wait)
+  void fail(const Command& c, const std::string& why);
+  void pushPointer(uint32_t type, Vec2 design);
+  Vec2 canvasToWindow(Vec2 c) const;
+
+  App& app_;
+  std::filesystem::path path_;
+  std::vector<Command> commands_;
+  size_t next_ = 0;
+  int waitFrames_ = 0;
+  double waitUntil_ = -1;
+  double waitForDeadline_ = -1;
+  bool finished_ = false, failed_ = false;
+  std::string failure_;
+};
+
+// Hooks the driver into App's --script flag.
+void installAutomation();
+
+}  // namespace automation
+}  // namespace eng

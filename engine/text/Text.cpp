@@ -1,0 +1,393 @@
+#include "engine/text/Text.h"
+
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <unordered_map>
+
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/text/Utf8.h"
+
+namespace eng {
+
+struct FontLibrary::Face {
+  std::filesystem::path file;
+  int faceIndex = 0;
+  TTF_Font* probe = nullptr;  // one open size for coverage questions
+  std::map<int, TTF_Font*> sizes;
+  ~Face() {
+    for (auto& [s, f] : sizes) TTF_CloseFont(f);
+    if (probe) TTF_CloseFont(probe);
+  }
+};
+
+namespace {
+
+std::unordered_map<char32_t, int>& coverageCache() {
+  static std::unordered_map<char32_t, int> cache;
+  return cache;
+}
+
+bool ensureTtf() {
+  if (TTF_WasInit()) return true;
+  if (TTF_Init() != 0) {
+    logError("Text: TTF_Init failed: ", TTF_GetError());
+    return false;
+  }
+  return true;
+}
+
+bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000 || c == 0xA0; }
+bool isCombining(char32_t c) {
+  return (c >= 0x300 && c <= 0x36F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x20D0 && c <= 0x20FF);
+}
+// Characters a line may break before or after without a space (CJK ideographs, kana, fullwidth forms).
+bool isBreakAnywhere(char32_t c) {
+  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) ||
+         (c >= 0x20000 && c <= 0x2FFFF);
+}
+// Closing punctuation stays on the line of the character before it.
+bool isClosingPunct(char32_t c) {
+  return c == 0x3001 || c == 0x3002 || c == 0xFF0C || c == 0xFF01 || c == 0xFF1F || c == 0xFF1A ||
+         c == 0xFF1B || c == 0x300D || c == 0x300F || c == 0xFF09 || c == '.' || c == ',' || c == '!' ||
+         c == '?' || c == ':' || c == ';' || c == ')';
+}
+
+}  // namespace
+
+FontLibrary& FontLibrary::get() {
+  static FontLibrary lib;
+  return lib;
+}
+
+FontLibrary::~FontLibrary() {
+  // Fonts are closed with the process; TTF_Quit may already have run in static destruction order.
+  for (auto& f : faces_) {
+    f->sizes.clear();
+    f->probe = nullptr;
+  }
+}
+
+bool FontLibrary::addFont(const std::filesystem::path& file, int faceIndex) {
+  if (!ensureTtf()) return false;
+  TTF_Font* probe = TTF_OpenFontIndex(file.string().c_str(), 16, faceIndex);
+  if (!probe) {
+    logWarning("Text: cannot open font ", file.string(), ": ", TTF_GetError());
+    return false;
+  }
+  auto face = std::make_unique<Face>();
+  face->file = file;
+  face->faceIndex = faceIndex;
+  face->probe = probe;
+  faces_.push_back(std::move(face));
+  coverageCache().clear();
+  return true;
+}
+
+void FontLibrary::clear() {
+  faces_.clear();
+  coverageCache().clear();
+}
+
+bool FontLibrary::loadDefaults() {
+  if (!faces_.empty()) return true;
+  struct Candidate {
+    const char* resource;
+    const char* system;
+    int systemFace;
+  };
+  const Candidate chain[] = {
+      {"fonts/NotoSans-Subset.ttf", "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", 0},
+      {"fonts/NotoSansSC-Subset.otf", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 2},
+  };
+  for (auto& c : chain) {
+    auto file = findResource(c.resource);
+    if (file && addFont(*file, 0)) continue;
+    logWarning("Text: built-in font ", c.resource, " missing, using the system font");
+    addFont(c.system, c.systemFace);
+  }
+  return !faces_.empty();
+}
+
+int FontLibrary::fontFor(char32_t cp) {
+  auto& cache = coverageCache();
+  if (auto it = cache.find(cp); it != cache.end()) return it->second;
+  int found = -1;
+  for (size_t i = 0; i < faces_.size(); ++i)
+    if (TTF_GlyphIsProvided32(faces_[i]->probe, uint32_t(cp))) {
+      found = int(i);
+      break;
+    }
+  cache.emplace(cp, found);
+  return found;
+}
+
+TTF_Font* FontLibrary::font(int index, int pixelSize) {
+  if (index < 0 || index >= int(faces_.size()) || pixelSize <= 0) return nullptr;
+  auto& face = *faces_[index];
+  if (auto it = face.sizes.find(pixelSize); it != face.sizes.end()) return it->second;
+  TTF_Font* f = TTF_OpenFontIndex(face.file.string().c_str(), pixelSize, face.faceIndex);
+  if (!f) {
+    logWarning("Text: cannot open font size ", pixelSize, ": ", TTF_GetError());
+    return nullptr;
+  }
+  face.sizes.emplace(pixelSize, f);
+  return f;
+}
+
+// One laid-out line: its characters with the font of each (-1 = fallback box).
+struct LineOut {
+  std::u32string text;
+  std::vector<int> fonts;
+  float width = 0;
+};
+
+struct FontLibrary::Layout {
+  std::vector<LineOut> lines;
+  float width = 0;
+  float lineHeight = 0;
+  float ascent = 0;
+  int missing = 0;
+  float height() const { return lines.empty() ? 0.f : lineHeight * float(lines.size()); }
+};
+
+namespace {
+
+struct Piece {
+  std::u32string text;
+  std::vector<int> fonts;
+  float width = 0;      // with trailing spaces
+  float inkWidth = 0;   // without trailing spaces
+  bool hardBreak = false;  // a newline follows
+};
+
+float runWidth(FontLibrary& lib, const std::u32string& text, const std::vector<int>& fonts, size_t from, size_t to,
+               int size) {
+  float w = 0;
+  size_t i = from;
+  while (i < to) {
+    size_t j = i;
+    while (j < to && fonts[j] == fonts[i]) ++j;
+    if (fonts[i] < 0) {
+      w += float(j - i) * std::round(size * 0.6f);
+    } else if (TTF_Font* f = lib.font(fonts[i], size)) {
+      std::string utf8 = codepointsToUtf8(std::u32string_view(text).substr(i, j - i));
+      int tw = 0, th = 0;
+      if (TTF_SizeUTF8(f, utf8.c_str(), &tw, &th) == 0) w += float(tw);
+    }
+    i = j;
+  }
+  return w;
+}
+
+}  // namespace
+
+FontLibrary::Layout FontLibrary::layout(const std::u32string& text, int boxW, int size, const TextStyle& style) {
+  Layout out;
+  // Fonts per character: a space or combining mark keeps the font of what it follows when that
+  // font has it, so a run is not split (and shaping not broken) at every space.
+  std::vector<int> fonts(text.size(), -1);
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c == '\n') { fonts[i] = 0; continue; }
+    if (i > 0 && fonts[i - 1] >= 0 && (isSpace(c) || isCombining(c)) &&
+        TTF_GlyphIsProvided32(faces_[fonts[i - 1]]->probe, uint32_t(c))) {
+      fonts[i] = fonts[i - 1];
+      continue;
+    }
+    fonts[i] = fontFor(c);
+    if (fonts[i] < 0) ++out.missing;
+  }
+  // Vertical metrics: the tallest font the text uses, so mixed scripts share one baseline.
+  std::vector<bool> used(faces_.size(), false);
+  for (int f : fonts)
+    if (f >= 0) used[f] = true;
+  if (!faces_.empty()) used[0] = true;
+  float ascent = 0, descent = 0;
+  for (size_t i = 0; i < used.size(); ++i)
+    if (used[i])
+      if (TTF_Font* f = font(int(i), size)) {
+        ascent = std::max(ascent, float(TTF_FontAscent(f)));
+        descent = std::max(descent, float(-TTF_FontDescent(f)));
+      }
+  if (ascent == 0) ascent = size * 0.8f, descent = size * 0.2f;
+  out.ascent = ascent;
+  out.lineHeight = (ascent + descent) * style.lineSpacing;
+
+  // Unbreakable pieces: a word with its trailing spaces, or one CJK character (with the
+  // punctuation that closes it).
+  std::vector<Piece> pieces;
+  Piece cur;
+  auto flush = [&](bool hard) {
+    if (!cur.text.empty() || hard) {
+      cur.hardBreak = hard;
+      pieces.push_back(std::move(cur));
+    }
+    cur = Piece{};
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c == '\n') { flush(true); continue; }
+    if (c == '\r') continue;
+    if (c < 0x20 && c != '\t') continue;
+    bool space = isSpace(c);
+    if (!space && !cur.text.empty()) {
+      bool prevSpace = isSpace(cur.text.back());
+      if (prevSpace || (isBreakAnywhere(c) && !isClosingPunct(c)) ||
+          (isBreakAnywhere(cur.text.back()) && !isClosingPunct(c) && !isCombining(c)))
+        flush(false);
+    }
+    cur.text.push_back(c == '\t' ? U' ' : c);
+    cur.fonts.push_back(fonts[i]);
+  }
+  flush(false);
+  for (auto& p : pieces) {
+    p.width = runWidth(*this, p.text, p.fonts, 0, p.text.size(), size);
+    size_t ink = p.text.size();
+    while (ink > 0 && isSpace(p.text[ink - 1])) --ink;
+    p.inkWidth = ink == p.text.size() ? p.width : runWidth(*this, p.text, p.fonts, 0, ink, size);
+  }
+
+  // Greedy line filling.
+  bool wrap = style.wrap && boxW > 0;
+  LineOut line;
+  float lineInk = 0;
+  auto endLine = [&] {
+    line.width = lineInk;
+    out.width = std::max(out.width, lineInk);
+    out.lines.push_back(std::move(line));
+    line = LineOut{};
+    lineInk = 0;
+  };
+  for (auto& p : pieces) {
+    float before = line.text.empty() ? 0.f : runWidth(*this, line.text, line.fonts, 0, line.text.size(), size);
+    if (wrap && !line.text.empty() && before + p.inkWidth > boxW) endLine(), before = 0;
+    if (wrap && line.text.empty() && p.inkWidth > boxW) {
+      // A word wider than the box: break it between characters.
+      size_t start = 0;
+      while (start < p.text.size()) {
+        size_t end = start + 1;
+        while (end < p.text.size() && runWidth(*this, p.text, p.fonts, start, end + 1, size) <= boxW) ++end;
+        line.text = p.text.substr(start, end - start);
+        line.fonts.assign(p.fonts.begin() + start, p.fonts.begin() + end);
+        lineInk = runWidth(*this, line.text, line.fonts, 0, line.text.size(), size);
+        start = end;
+        if (start < p.text.size()) endLine();
+      }
+    } else {
+      line.text += p.text;
+      line.fonts.insert(line.fonts.end(), p.fonts.begin(), p.fonts.end());
+      lineInk = before + p.inkWidth;
+    }
+    if (p.hardBreak) endLine();
+  }
+  if (!line.text.empty() || out.lines.empty() || (!pieces.empty() && pieces.back().hardBreak)) endLine();
+  return out;
+}
+
+TextMetrics FontLibrary::measure(std::string_view utf8, int boxW, const TextStyle& style) {
+  if (faces_.empty()) loadDefaults();
+  auto l = layout(utf8ToCodepoints(utf8), boxW, style.fontSize, style);
+  return {l.width, l.height(), int(l.lines.size())};
+}
+
+TextImage FontLibrary::render(std::string_view utf8, int boxW, int boxH, const TextStyle& style) {
+  TextImage img;
+  if (faces_.empty() && !loadDefaults()) return img;
+  std::u32string text = utf8ToCodepoints(utf8);
+  int size = std::max(1, style.fontSize);
+  Layout l = layout(text, boxW, size, style);
+  auto fits = [&](const Layout& lay) {
+    return (boxH <= 0 || lay.height() <= boxH + 0.5f) && (boxW <= 0 || lay.width <= boxW + 0.5f);
+  };
+  if (style.bestFit && !fits(l)) {
+    // Largest size that fits, searched between the smallest allowed and the asked size.
+    int lo = std::max(1, std::min(style.minFontSize, size)), hi = size - 1;
+    Layout best = layout(text, boxW, lo, style);
+    int bestSize = lo;
+    while (lo <= hi) {
+      int mid = (lo + hi) / 2;
+      Layout m = layout(text, boxW, mid, style);
+      if (fits(m)) { best = std::move(m); bestSize = mid; lo = mid + 1; }
+      else hi = mid - 1;
+    }
+    l = std::move(best);
+    size = bestSize;
+  }
+  img.fontSize = size;
+  img.lineCount = int(l.lines.size());
+  img.missingGlyphs = l.missing;
+  img.overflow = !fits(l);
+  img.width = int(std::ceil(l.width));
+  img.height = int(std::ceil(l.height()));
+  if (img.width <= 0 || img.height <= 0) {
+    img.width = img.height = 0;
+    return img;
+  }
+  img.rgba.assign(size_t(img.width) * img.height * 4, 0);
+  auto plot = [&](int x, int y, uint8_t a) {
+    if (x < 0 || y < 0 || x >= img.width || y >= img.height) return;
+    uint8_t* p = &img.rgba[(size_t(y) * img.width + x) * 4];
+    p[0] = p[1] = p[2] = 255;
+    p[3] = std::max(p[3], a);
+  };
+  const SDL_Color white{255, 255, 255, 255};
+  for (size_t li = 0; li < l.lines.size(); ++li) {
+    auto& line = l.lines[li];
+    float x = style.hAlign == HAlign::Left ? 0.f
+              : style.hAlign == HAlign::Center ? (l.width - line.width) * 0.5f
+                                               : l.width - line.width;
+    float baseline = float(li) * l.lineHeight + l.ascent;
+    size_t i = 0;
+    while (i < line.text.size()) {
+      size_t j = i;
+      while (j < line.text.size() && line.fonts[j] == line.fonts[i]) ++j;
+      if (line.fonts[i] < 0) {
+        // The fallback box: a hollow rectangle as tall as a capital letter.
+        int bw = int(std::round(size * 0.6f));
+        int thick = std::max(1, size / 16);
+        for (size_t k = i; k < j; ++k) {
+          int x0 = int(x) + std::max(1, bw / 8), x1 = int(x) + bw - std::max(1, bw / 8);
+          int y1 = int(baseline), y0 = int(baseline - size * 0.7f);
+          for (int yy = y0; yy < y1; ++yy)
+            for (int xx = x0; xx < x1; ++xx)
+              if (yy < y0 + thick || yy >= y1 - thick || xx < x0 + thick || xx >= x1 - thick) plot(xx, yy, 255);
+          x += float(bw);
+        }
+      } else if (TTF_Font* f = font(line.fonts[i], size)) {
+        std::string run = codepointsToUtf8(std::u32string_view(line.text).substr(i, j - i));
+        if (SDL_Surface* s = TTF_RenderUTF8_Blended(f, run.c_str(), white)) {
+          SDL_Surface* conv = s->format->format == SDL_PIXELFORMAT_ARGB8888
+                                  ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+          if (conv) {
+            int top = int(std::round(baseline - TTF_FontAscent(f)));
+            int left = int(std::round(x));
+            SDL_LockSurface(conv);
+            for (int yy = 0; yy < conv->h; ++yy) {
+              auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(conv->pixels) + yy * conv->pitch);
+              for (int xx = 0; xx < conv->w; ++xx)
+                if (uint8_t a = uint8_t(row[xx] >> 24)) plot(left + xx, top + yy, a);
+            }
+            SDL_UnlockSurface(conv);
+            if (conv != s) SDL_FreeSurface(conv);
+          }
+          SDL_FreeSurface(s);
+        }
+        int tw = 0, th = 0;
+        TTF_SizeUTF8(f, run.c_str(), &tw, &th);
+        x += float(tw);
+      }
+      i = j;
+    }
+  }
+  if (boxW > 0)
+    img.offsetX = style.hAlign == HAlign::Left ? 0 : style.hAlign == HAlign::Center ? (boxW - img.width) / 2 : boxW - img.width;
+  if (boxH > 0)
+    img.offsetY = style.vAlign == VAlign::Top ? 0 : style.vAlign == VAlign::Middle ? (boxH - img.height) / 2 : boxH - img.height;
+  return img;
+}
+
+}  // namespace eng

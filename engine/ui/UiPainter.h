@@ -1,0 +1,77 @@
+#pragma once
+// What UI graphics draw through: textured or plain triangles in world space. The SDL painter maps
+// world units to the pixels of the current target and batches nothing (SDL does).
+#include <SDL2/SDL_rect.h>
+#include <SDL2/SDL_render.h>
+
+#include <vector>
+
+#include "engine/core/Math.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace eng {
+
+struct UiVertex {
+  Vec2 world;
+  Vec2 uv;  // 0..1 of the texture, top-left origin
+  Color color;
+};
+
+class UiPainter {
+public:
+  virtual ~UiPainter() = default;
+  // texture may be nullptr for plain colour. Triangles are cut to the clip box here, on the CPU,
+  // so masks behave the same on every renderer (and on rotated content).
+  void triangles(SDL_Texture* texture, const UiVertex* vertices, int vertexCount, const int* indices, int indexCount);
+  // The clip box in world space (from rect masks: the axis-aligned box around the corners);
+  // nullptr clears it.
+  void setClip(const Vec2* worldCorners);
+  virtual SDL_Renderer* sdl() const = 0;
+
+  // A quad from a texture rect (pixels, top-left origin) onto four world corners
+  // (bottom-left, top-left, top-right, bottom-right).
+  void quad(SDL_Texture* tex, int texW, int texH, SDL_Rect src, const Vec2 corners[4], Color c);
+  void solid(const Vec2 corners[4], Color c) { quad(nullptr, 1, 1, {0, 0, 1, 1}, corners, c); }
+  int drawCalls = 0;
+
+protected:
+  virtual void submit(SDL_Texture* texture, const UiVertex* vertices, int vertexCount, const int* indices,
+                      int indexCount) = 0;
+
+private:
+  bool clip_ = false;
+  float cx0_ = 0, cy0_ = 0, cx1_ = 0, cy1_ = 0;
+  std::vector<UiVertex> clippedV_;
+  std::vector<int> clippedI_;
+};
+
+class SdlUiPainter : public UiPainter {
+public:
+  SdlUiPainter(SDL_Renderer* r, const Affine2& worldToTarget) : sdl_(r), worldToTarget_(worldToTarget) {}
+  SDL_Renderer* sdl() const override { return sdl_; }
+
+protected:
+  void submit(SDL_Texture* texture, const UiVertex* v, int n, const int* idx, int ni) override;
+
+private:
+  SDL_Renderer* sdl_;
+  Affine2 worldToTarget_;
+  std::vector<SDL_Vertex> scratch_;
+};
+
+// A painter that only counts (benchmarks and tests without a renderer).
+class CountingUiPainter : public UiPainter {
+public:
+  SDL_Renderer* sdl() const override { return nullptr; }
+  long vertices = 0;
+
+protected:
+  void submit(SDL_Texture*, const UiVertex*, int n, const int*, int) override {
+    ++drawCalls;
+    vertices += n;
+  }
+};
+
+}  // namespace eng

@@ -1,0 +1,51 @@
+#include "engine/ui/UiSystem.h"
+
+#include "engine/app/App.h"
+#include "engine/input/Collider.h"
+#include "engine/input/Input.h"
+#include "engine/locale/Localization.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Showcase.h"
+#include "engine/ui/TextField.h"
+#include "engine/ui/Widgets.h"
+
+namespace eng {
+
+void registerUiComponents() {
+  registerComponentType<RectTransform>("RectTransform");
+  registerComponentType<Canvas>("Canvas");
+  registerComponentType<CanvasGroup>("CanvasGroup");
+  registerComponentType<RectMask>("RectMask");
+  registerComponentType<InputBlocker>("InputBlocker");
+  registerComponentType<UiImage>("Image");
+  registerComponentType<Label>("Label");
+  registerComponentType<LocalizedText>("LocalizedText");
+  registerComponentType<Button>("Button");
+  registerComponentType<ScrollView>("ScrollView");
+  registerComponentType<RecyclingList>("RecyclingList");
+  registerComponentType<Carousel>("Carousel");
+  registerComponentType<TextField>("TextField");
+  registerComponentType<LayoutGroup>("LayoutGroup");
+  registerComponentType<SafeAreaFitter>("SafeAreaFitter");
+  registerComponentType<BoxCollider2D>("BoxCollider2D");
+  registerComponentType<CircleCollider2D>("CircleCollider2D");
+  registerComponentType<PolygonCollider2D>("PolygonCollider2D");
+  registerComponentType<ShowcaseController>("ShowcaseController");
+}
+
+void installUi(App& app, RenderSystem* rs) {
+  registerUiComponents();
+  if (rs) Canvas::setCameraProvider([rs] { return rs->camera().position(); });
+  app.addEventHandler([](const SDL_Event& e) { return Input::get().handleEvent(e); });
+  app.addFrameHook(FramePhase::BeforeUpdate, [] { EventSystem::get().update(); });
+  app.addFrameHook(FramePhase::AfterFixed, [] { physics2d::updateContacts(); });
+  app.addFrameHook(FramePhase::EndOfFrame, [] { Input::get().endFrame(); });
+  Localization::get().initialize();
+}
+
+}  // namespace eng

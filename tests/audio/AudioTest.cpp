@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/audio/Audio.h"
+#include "engine/core/Resources.h"
+
+using namespace eng;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A short 16-bit mono sine as a WAV file.
+void writeBeep(const fs::path& file, float seconds = 0.2f) {
+  const int rate = 22050;
+  int n = int(rate * seconds);
+  std::vector<int16_t> s(n);
+  for (int i = 0; i < n; ++i) s[i] = int16_t(8000 * std::sin(i * 2 * 3.14159f * 440 / rate));
+  std::ofstream o(file, std::ios::binary);
+  auto u32 = [&](uint32_t v) { o.write(reinterpret_cast<char*>(&v), 4); };
+  auto u16 = [&](uint16_t v) { o.write(reinterpret_cast<char*>(&v), 2); };
+  o.write("RIFF", 4); u32(36 + n * 2); o.write("WAVEfmt ", 8); u32(16); u16(1); u16(1); u32(rate); u32(rate * 2);
+  u16(2); u16(16); o.write("data", 4); u32(n * 2);
+  o.write(reinterpret_cast<char*>(s.data()), n * 2);
+}
+
+class AudioTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    root = fs::temp_directory_path() / "stylora_audio_test";
+    fs::create_directories(root / "sounds");
+    writeBeep(root / "sounds" / "sfx_tap.wav");
+    writeBeep(root / "sounds" / "sfx_coin.wav");
+    writeBeep(root / "sounds" / "bgm_menu.wav", 1.0f);
+    std::ofstream(root / "sounds" / "broken.wav") << "not a sound";
+  }
+  void SetUp() override {
+    setResourceRoot(root);
+    Audio::get().close();
+    Audio::get().clearHistory();
+    Audio::get().setMusicMuted(false);
+    Audio::get().setSoundMuted(false);
+    Audio::get().clearHistory();
+  }
+  void TearDown() override { Audio::get().close(); }
+  static inline fs::path root;
+};
+
+}  // namespace
+
+TEST_F(AudioTest, EffectsPlayTogetherByNameAndMuteDropsThem) {
+  auto& a = Audio::get();
+  ASSERT_TRUE(a.open()) << "the dummy driver counts as a device";
+  int c1 = a.playSound("sfx_tap");
+  int c2 = a.playSound("sfx_coin");
+  int c3 = a.playSound("sfx_tap");
+  EXPECT_GE(c1, 0);
+  EXPECT_GE(c2, 0);
+  EXPECT_GE(c3, 0);
+  EXPECT_NE(c1, c2);
+  EXPECT_NE(c1, c3) << "the same effect twice overlaps";
+  EXPECT_EQ(a.playSound("no_such_sound"), -1);
+  EXPECT_EQ(a.playSound("broken"), -1) << "an undecodable file is skipped";
+  EXPECT_EQ(a.playSound("../escape"), -1);
+  a.setSoundMuted(true);
+  EXPECT_EQ(a.playSound("sfx_tap"), -1);
+  EXPECT_EQ(a.history(), (std::vector<std::string>{"sound:sfx_tap", "sound:sfx_coin", "sound:sfx_tap",
+                                                   "sound:no_such_sound", "sound:broken", "sound:../escape",
+                                                   "mute-sound"}));
+}
+
+TEST_F(AudioTest, MusicMutePausesAndUnmuteContinuesOrStartsWhatWasAsked) {
+  auto& a = Audio::get();
+  ASSERT_TRUE(a.open());
+  a.playMusic("bgm_menu", 0.5f);
+  EXPECT_TRUE(a.musicPlaying());
+  EXPECT_TRUE(Mix_PlayingMusic());
+  a.setMusicMuted(true);
+  EXPECT_FALSE(a.musicPlaying());
+  EXPECT_TRUE(Mix_PausedMusic());
+  a.setMusicMuted(false);
+  EXPECT_TRUE(a.musicPlaying());
+  EXPECT_FALSE(Mix_PausedMusic());
+  a.stopMusic(0.2f);
+  EXPECT_FALSE(a.musicPlaying());
+  // Asked for while muted: starts on unmute.
+  a.setMusicMuted(true);
+  a.playMusic("bgm_menu");
+  EXPECT_FALSE(Mix_PlayingMusic() && !Mix_PausedMusic());
+  a.setMusicMuted(false);
+  EXPECT_TRUE(Mix_PlayingMusic());
+  EXPECT_EQ(a.currentMusic(), "bgm_menu");
+}
+
+TEST_F(AudioTest, WithoutASoundCardEverythingStillRuns) {
+  auto& a = Audio::get();
+  a.close();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  const char* before = std::getenv("SDL_AUDIODRIVER");
+  std::string saved = before ? before : "";
+  setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+  EXPECT_FALSE(a.open());
+  EXPECT_FALSE(a.deviceOpen());
+  EXPECT_EQ(a.playSound("sfx_tap"), -1);
+  a.playMusic("bgm_menu", 1.f);
+  EXPECT_TRUE(a.musicPlaying()) << "the game's view of the music does not depend on speakers";
+  a.setMusicMuted(true);
+  a.stopMusic(1.f);
+  a.stopAllSounds();
+  EXPECT_EQ(a.history().front(), "sound:sfx_tap");
+  a.close();
+  if (before) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  else unsetenv("SDL_AUDIODRIVER");
+}

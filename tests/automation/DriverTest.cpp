@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <sys/wait.h>
+
+#include "engine/automation/Driver.h"
+#include "engine/core/Resources.h"
+
+namespace fs = std::filesystem;
+using namespace eng;
+
+namespace {
+
+struct Run {
+  int exitCode = -1;
+  std::string output;
+};
+
+// Runs the real game headless on the Showcase scene with a script; the data folder is fresh.
+Run runScript(const std::string& name, const std::string& script) {
+  fs::path dir = fs::temp_directory_path() / ("stylora_driver_" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir / "data");
+  fs::path file = dir / "script.txt";
+  std::ofstream(file) << script;
+  std::string cmd = std::string("cd ") + dir.string() + " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
+                    STYLORA_BINARY_DIR + "/stylora --headless --offline --seed 7 --scene Showcase --data-dir " +
+                    (dir / "data").string() + " --script " + file.string() + " 2>&1";
+  Run r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
+  int status = pclose(p);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+fs::path dirOf(const std::string& name) { return fs::temp_directory_path() / ("stylora_driver_" + name); }
+
+}  // namespace
+
+TEST(Driver, TapsAButtonThroughRealInputAndExpectsItsText) {
+  auto r = runScript("tap", R"(# a tap goes through SDL events, the raycast and the button
+wait-for Canvas/Buttons/Tap 2
+expect Canvas/Buttons/Count text Taps: 0
+tap Canvas/Buttons/Tap
+expect Canvas/Buttons/Count text Taps: 1
+tap-at 135 193
+expect Canvas/Buttons/Count text Taps: 2
+tap Canvas/Buttons/Disabled   # a disabled button swallows the tap
+expect Canvas/Buttons/Count text Taps: 2
+tap Canvas/NameField
+type Lê Minh
+tap-at 700 1300
+expect Canvas/NameEcho text Hello, Lê Minh!
+set-pref COINS int 250
+set-pref NAME string Ana Maria
+set-pref GONE float 1.5
+delete-pref GONE
+dump-prefs prefs.json
+dump-tree tree.json
+screenshot shot.png
+wait 0.5
+)");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  auto prefsText = readFileText(dirOf("tap") / "prefs.json");
+  ASSERT_TRUE(prefsText);
+  auto prefs = nlohmann::json::parse(*prefsText);
+  EXPECT_EQ(prefs["COINS"], (nlohmann::json{{"type", "int"}, {"value", 250}}));
+  EXPECT_EQ(prefs["NAME"]["value"], "Ana Maria");
+  EXPECT_FALSE(prefs.contains("GONE"));
+  auto tree = nlohmann::json::parse(*readFileText(dirOf("tap") / "tree.json"));
+  EXPECT_EQ(tree["scene"], "Showcase");
+  auto& canvas = tree["roots"][0];
+  EXPECT_EQ(canvas["name"], "Canvas");
+  EXPECT_EQ(canvas["sortingLayer"], "UI");
+  bool sawCount = false;
+  for (auto& ch : canvas["children"])
+    if (ch["name"] == "Buttons")
+      for (auto& b : ch["children"])
+        if (b["name"] == "Count") {
+          sawCount = true;
+          EXPECT_EQ(b["text"], "Taps: 2");
+          EXPECT_EQ(b["path"], "Canvas/Buttons/Count");
+          EXPECT_TRUE(b["visible"].get<bool>());
+          EXPECT_EQ(b["rect"].size(), 4u);
+        }
+  EXPECT_TRUE(sawCount);
+  EXPECT_TRUE(fs::exists(dirOf("tap") / "shot.png"));
+}
+
+TEST(Driver, AFailingExpectExitsOneNamingTheLine) {
+  auto r = runScript("fail", "wait 0.1\n\n# comment\nexpect Canvas/Buttons/Count text Taps: 9\nquit\n");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.output.find("script.txt:4:"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Taps: 0"), std::string::npos) << "the reason says what was there: " << r.output;
+
+  auto missing = runScript("missing", "tap Canvas/NoSuchButton\n");
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_NE(missing.output.find("script.txt:1:"), std::string::npos) << missing.output;
+
+  auto timeout = runScript("timeout", "wait-for Canvas/Nothing 0.5\n");
+  EXPECT_EQ(timeout.exitCode, 1);
+  EXPECT_NE(timeout.output.find("timed out"), std::string::npos) << timeout.output;
+}
+
+TEST(Driver, ScriptsAreCheckedBeforeTheyRun) {
+  struct Case { const char* script; const char* error; } cases[] = {
+      {"wait\n", "line 1"},
+      {"tap A\njump B\n", "line 2: unknown command \"jump\""},
+      {"wait soon\n", "not a number"},
+      {"focus sideways\n", "lost"},
+      {"set-pref K bool 1\n", "int, float or string"},
+      {"expect A shiny\n", "visible, hidden or text"},
+  };
+  for (auto& c : cases) {
+    std::vector<automation::Command> out;
+    std::string error;
+    EXPECT_FALSE(automation::parseScript(c.script, out, error)) << c.script;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.script << " -> " << error;
+  }
+  std::vector<automation::Command> out;
+  std::string error;
+  ASSERT_TRUE(automation::parseScript("type   Xin chào # greeting\nexpect A/B text  a b \n", out, error)) << error;
+  EXPECT_EQ(out[0].rest, "Xin chào");
+  EXPECT_EQ(out[1].line, 2);
+}

@@ -1,0 +1,42 @@
+# Runs stylora-contentcheck on the sound base fixture (must pass) and on every broken fixture (the base with
+# the case's files laid over it), which must fail and name each fault listed in the case's expected.txt.
+# Arguments: -DTOOL=... -DDATA=tests/content/data -DWORK=<scratch dir>
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+execute_process(COMMAND ${TOOL} --resources ${DATA}/base/resources --server-root ${DATA}/base/server-root
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the base fixture should pass the content check:\n${err}")
+endif()
+file(GLOB cases LIST_DIRECTORIES true ${DATA}/broken/*)
+set(failed "")
+foreach(case_dir ${cases})
+  get_filename_component(name ${case_dir} NAME)
+  set(dir ${WORK}/${name})
+  file(COPY ${DATA}/base/resources ${DATA}/base/server-root DESTINATION ${dir})
+  foreach(part resources server-root)
+    if(EXISTS ${case_dir}/${part})
+      # file(COPY) skips a file whose timestamp equals the destination's, and a fresh checkout
+      # writes base and case files within one clock tick; copy_directory always overwrites.
+      execute_process(COMMAND ${CMAKE_COMMAND} -E copy_directory ${case_dir}/${part} ${dir}/${part})
+    endif()
+  endforeach()
+  execute_process(COMMAND ${TOOL} --resources ${dir}/resources --server-root ${dir}/server-root
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(rc EQUAL 0)
+    list(APPEND failed "${name}: the check passed")
+  endif()
+  file(STRINGS ${case_dir}/expected.txt expected)
+  foreach(line ${expected})
+    string(FIND "${err}" "${line}" pos)
+    if(pos EQUAL -1)
+      list(APPEND failed "${name}: no line with \"${line}\" in:\n${err}")
+    endif()
+  endforeach()
+endforeach()
+if(failed)
+  string(REPLACE ";" "\n" failed "${failed}")
+  message(FATAL_ERROR "${failed}")
+endif()
+list(LENGTH cases n)
+message(STATUS "content check failed as expected on ${n} broken fixtures")
