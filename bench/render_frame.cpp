@@ -335,11 +335,46 @@ void BM_MaskRepaintedEveryFrame(benchmark::State& st) {
   t.report(st, ref);
 }
 
+// The grading's scan sweep: a highlight slides across the dress inside a mask made from the
+// dress's own picture, every frame (the highlight's composite is recomputed each frame).
+void BM_ScanSweep(benchmark::State& st) {
+  double ref = plainP99();
+  Stage s;
+  SpriteRenderer* dress = s.player.byName("Dress");
+  Node& dn = dress->node();
+  auto& itemMask = dn.addComponent<SpriteMask>();
+  itemMask.setSprite(dress->sprite());
+  itemMask.setSortingLayer("DressUp");
+  itemMask.setBackSortingOrder(dress->sortingOrder() + 1);
+  itemMask.setFrontSortingOrder(dress->sortingOrder() + 2);
+  Node& scanNode = dn.createChild("Scan");
+  auto& scan = scanNode.addComponent<SpriteRenderer>();
+  scan.setSprite(itemPicture(120, 800, {255, 255, 255, 160}));
+  scan.setSortingLayer("DressUp");
+  scan.setSortingOrder(dress->sortingOrder() + 2);
+  scan.setMaskInteraction(MaskInteraction::VisibleInsideMask);
+  s.warm();
+  Timings t;
+  int n = 0;
+  for (auto _ : st) {
+    scanNode.setLocalPosition({2.5f - 5.f * float(n % 24) / 23.f, 0});  // 0.4 s at 60 frames a second
+    ++n;
+    auto a = Clock::now();
+    s.frame();
+    auto b = Clock::now();
+    t.add(a, b);
+    st.SetIterationTime(std::chrono::duration<double>(b - a).count());
+  }
+  st.counters["mask_bakes"] = double(s.rs.stats().maskBakes);
+  t.report(st, ref);
+}
+
 BENCHMARK(BM_PlainCopyScaled)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_PlainCopyOneToOne)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_Frame)->Arg(1)->Arg(0)->ArgName("flatten")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
 BENCHMARK(BM_ItemChange)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_MaskRepaintedEveryFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(BM_ScanSweep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
 
 }  // namespace
 }  // namespace eng

@@ -134,7 +134,7 @@ void skirtPath(cairo_t* cr, double waistY, double hemY, double hemHW, double lif
   for (int i = 0; i <= n; ++i) {
     double u = double(i) / n;
     double x = CX + hemHW - 2 * hemHW * u;
-    double y = hemY - lift * std::sin(u * M_PI) + ((i % 2) ? 5 : 0) * (waves > 1 ? 1 : 0);
+    double y = hemY - lift * std::sin(u * M_PI) + ((i % 2) ? 3.5 : 0) * (waves > 1 ? 1 : 0);
     r.push_back({x, y});
   }
   std::vector<P> l;
@@ -219,7 +219,7 @@ struct DressDef {
 const DressDef kDresses[] = {
     {"slip mini dress", Straps, 0, 0, 700, 112, 10, 1, 0.0, false, false},
     {"a-line party dress", Scoop, 0.16, 5, 860, 175, 26, 4, 0.0, true, false},
-    {"sweetheart midi dress", Sweetheart, 0, 0, 990, 190, 30, 5, 0.0, true, false},
+    {"sweetheart midi dress", Sweetheart, 0, 0, 990, 170, 26, 5, 0.0, true, false},
     {"ball gown", Sweetheart, 0, 0, 1318, 255, 40, 6, 0.0, false, true},
     {"mermaid gown", Halter, 0, 0, 1318, 175, 22, 4, 0.85, false, true},
     {"puff-sleeve babydoll", Crew, 0.22, 11, 720, 150, 18, 3, 0.0, false, false},
@@ -437,7 +437,7 @@ const BottomDef kBottoms[] = {
     {"a-line skirt", Skirt, WAIST_Y, 860, 160, 22, 4, 0, false},
     {"denim shorts", Shorts, WAIST_Y + 16, 690, 0, 0, 0, 0, false},
     {"straight trousers", Trousers, WAIST_Y, 1232, 0, 0, 0, 0, true},
-    {"wide-leg trousers", Trousers, WAIST_Y - 6, 1290, 0, 0, 0, 0, true},
+    {"wide-leg trousers", Trousers, WAIST_Y - 6, 1262, 0, 0, 0, 0, true},
     {"skinny jeans", Trousers, WAIST_Y + 18, 1212, 0, 0, 0, 0, true},
     {"maxi skirt", Skirt, WAIST_Y, 1300, 200, 26, 5, 0, true},
     {"pencil skirt", Skirt, WAIST_Y - 4, 880, 66, 4, 1, 1.0, false},
@@ -491,8 +491,8 @@ Drawn drawBottom(int v, const Look& L) {
       cairo_stroke(cr);
     }
   } else {
-    double ease = d.kind == Shorts ? 6 : v == 5 ? 1.5 : 4;
-    double wide = v == 4 ? 80 : d.kind == Shorts ? 12 : v == 3 ? 10 : 0;
+    double ease = d.kind == Shorts ? 4 : v == 5 ? 1.5 : 4;
+    double wide = v == 4 ? 80 : d.kind == Shorts ? 5 : v == 3 ? 10 : 0;
     for (bool r : {false, true}) {
       trouserLeg(cr, r, d.waistY, d.hemY, ease, wide);
       double sx = r ? 1 : -1;

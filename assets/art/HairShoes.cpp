@@ -95,27 +95,37 @@ void wavySide(std::vector<P>& pts, double x0, double y0, double x1, double y1, d
 }
 
 void frontPath(cairo_t* cr, const HairDef& d) {
-  std::vector<P> p;
   double sw = d.sideHW, lb = d.lockBottom, li = d.lockInner;
-  // left lock tip, outer edge up over the crown and down the right side
-  p.push_back({CX - sw + 6, lb});
-  if (d.wave > 0) {
+  // The right half: outer edge going down to the lock's tip, inner edge coming back up to the temple.
+  std::vector<P> out, in;
+  out.push_back({CX + sw, 200});
+  if (lb > 300) {
+    // long locks fall over the shoulder and taper to a soft point on her chest
+    out.push_back({CX + sw + 5, 258});
     std::vector<P> side;
-    wavySide(side, CX - sw + 6, lb, CX - sw, 200, d.wave, 4, false);
-    p.insert(p.end(), side.begin(), side.end() - 1);
+    wavySide(side, CX + sw + 10, 300, CX + sw + 8, lb - 26, d.wave, 4, true);
+    out.insert(out.end(), side.begin(), side.end());
+    out.push_back({CX + sw - 4, lb});
+    in.push_back({CX + li + 4, lb - 22});
+    in.push_back({CX + li - 2, 330});
+    in.push_back({CX + li, 262});
+  } else {
+    if (d.wave > 0) wavySide(out, CX + sw, 200, CX + sw - 6, lb, d.wave, 4, true);
+    else out.push_back({CX + sw - 6, lb});
+    in.push_back({CX + li + 6, lb - 10});
+    in.push_back({CX + li, std::min(lb - 30, 236.0)});
   }
-  p.push_back({CX - sw, 200});
-  p.push_back({CX - sw + 2, 148});
-  p.push_back({CX - 46, 108});
-  p.push_back({CX, 94});
-  p.push_back({CX + 46, 108});
-  p.push_back({CX + sw - 2, 148});
-  p.push_back({CX + sw, 200});
-  if (d.wave > 0) wavySide(p, CX + sw, 200, CX + sw - 6, lb, d.wave, 4, true);
-  else p.push_back({CX + sw - 6, lb});
-  p.push_back({CX + li + 6, lb - 10});
-  p.push_back({CX + li, std::min(lb - 30, 236.0)});
-  p.push_back({CX + li + 1, 190});
+  in.push_back({CX + li + 1, 190});
+  auto mirror = [](std::vector<P> v) {
+    std::reverse(v.begin(), v.end());
+    for (auto& q : v) q.x = 2 * CX - q.x;
+    return v;
+  };
+  std::vector<P> p = mirror(out);
+  for (P q : std::vector<P>{{CX - sw + 2, 148}, {CX - 46, 108}, {CX, 94}, {CX + 46, 108}, {CX + sw - 2, 148}})
+    p.push_back(q);
+  p.insert(p.end(), out.begin(), out.end());
+  p.insert(p.end(), in.begin(), in.end());
   switch (d.fringe) {
     case FullBangs:
       for (P q : std::vector<P>{{CX + 49, 152}, {CX + 38, 164}, {CX + 26, 160}, {CX + 13, 166}, {CX, 162},
@@ -138,9 +148,8 @@ void frontPath(cairo_t* cr, const HairDef& d) {
         p.push_back(q);
       break;
   }
-  p.push_back({CX - li - 1, 190});
-  p.push_back({CX - li, std::min(lb - 30, 236.0)});
-  p.push_back({CX - li - 6, lb - 10});
+  std::vector<P> leftIn = mirror(in);
+  p.insert(p.end(), leftIn.begin(), leftIn.end());
   smooth(cr, p, true, 0.85);
 }
 
@@ -176,9 +185,11 @@ void drawHairPieces(cairo_t* cr, int v, Col c, bool back) {
     strands(cr, c, CX, 100, 150, d.sideHW * 0.6, 7, 0);
     if (d.lockBottom > 260) {
       for (int s : {-1, 1}) {
-        double x = CX + s * (d.sideHW - 8);
+        double x = CX + s * (d.sideHW - 6);
         cairo_move_to(cr, x, 210);
-        cairo_curve_to(cr, x + s * d.wave, 280, x - s * d.wave, 340, x - s * 2, d.lockBottom - 14);
+        cairo_curve_to(cr, x + s * (8 + d.wave), 280, x + s * (4 - d.wave), 340, x + s * 2, d.lockBottom - 14);
+        cairo_move_to(cr, x - s * 8, 230);
+        cairo_curve_to(cr, x - s * 4 + s * d.wave, 300, x - s * 8 - s * d.wave, 360, x - s * 4, d.lockBottom - 24);
       }
       detail::setColor(cr, withAlpha(darken(c, 0.35), 0.45));
       cairo_set_line_width(cr, 1.3);
@@ -296,6 +307,9 @@ Drawn drawHair(int v, const Look& L) {
   out.back = makeSurface(19);
   drawHairPieces(out.back->cr(), v, c, true);
   out.thumbTop = ThumbTop::BackPicture;
+  out.thumbOnBody = true;
+  out.thumbFace = true;
+  out.thumbMaxY = 330;
   return out;
 }
 
@@ -317,10 +331,11 @@ const HatDef kHats[] = {
 void hairWindow(cairo_t* cr, double brimY, double hw) {
   cairo_save(cr);
   cairo_new_path(cr);
+  hw = std::max(hw, 125.0);  // wide enough for the fullest hair, so no side of it is cut straight
   cairo_move_to(cr, CX - hw, brimY);
   cairo_line_to(cr, CX + hw, brimY);
-  cairo_line_to(cr, CX + 130, 640);
-  cairo_line_to(cr, CX - 130, 640);
+  cairo_line_to(cr, CX + 170, 640);
+  cairo_line_to(cr, CX - 170, 640);
   cairo_close_path(cr);
   cairo_set_source_rgba(cr, 0, 0, 0, 1.0 / 255.0);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -558,13 +573,14 @@ void drawFlat(cairo_t* cr, const Look& L, int v) {
   for (bool r : {false, true}) {
     double sx = r ? 1 : -1;
     auto X = [&](double dx) { return CX + sx * dx; };
-    if (v == 1) {  // heel sliver behind the foot
-      cairo_move_to(cr, X(31), 1262);
-      cairo_line_to(cr, X(36), 1262);
-      cairo_line_to(cr, X(35), 1316);
-      cairo_line_to(cr, X(33), 1316);
+    if (v == 1 || d.boot) {  // the heel's tip shows just below her toes
+      double w = d.boot ? 5 : 2.2;
+      cairo_move_to(cr, X(21 - w), 1268);
+      cairo_line_to(cr, X(21 + w), 1268);
+      cairo_line_to(cr, X(21 + w * 0.6), 1317);
+      cairo_line_to(cr, X(21 - w * 0.6), 1317);
       cairo_close_path(cr);
-      detail::setColor(cr, darken(c, 0.35));
+      detail::setColor(cr, darken(c, 0.4));
       cairo_fill(cr);
     }
     if (v == 2) {  // sandal: sole, toe strap, ankle strap
@@ -594,7 +610,7 @@ void drawFlat(cairo_t* cr, const Look& L, int v) {
       continue;
     }
     double ease = d.boot ? 3.5 : v == 5 ? 5 : 2;
-    footShape(cr, r, d.topY, ease, v == 5 ? 6 : 0);
+    footShape(cr, r, d.topY, ease, v == 5 ? 6 : v == 1 ? 3 : 0);
     fabric(cr, L, c, X(0), X(45), d.topY, FLOOR_Y, d.boot, 20);
     if (d.boot) {
       // sole and heel
@@ -603,8 +619,6 @@ void drawFlat(cairo_t* cr, const Look& L, int v) {
       cairo_set_line_width(cr, 5);
       detail::setColor(cr, darken(c, 0.45));
       cairo_stroke(cr);
-      cairo_rectangle(cr, std::min(X(32), X(38)), 1270, 6, 46);
-      cairo_fill(cr);
       // top cuff
       double y = d.topY;
       double xo = X(legOuter(y) + ease + 1), xi = X(std::max(1.0, legInner(y) - ease - 1));

@@ -59,17 +59,27 @@ ItemArt finish(Drawn& d, int type) {
       PixelBox right = detail::opaqueBounds(f.surface(), 24, int((body::CX - f.x0()) * s));
       if (!right.empty()) vis = right;
     }
+    if (d.thumbMaxY > 0) {
+      int maxY = int((d.thumbMaxY - f.y0()) * s);
+      if (vis.y + vis.h > maxY && maxY > vis.y) vis.h = maxY - vis.y;
+    }
     std::vector<const detail::Surface*> layers;
     std::unique_ptr<detail::Surface> skin;
+    if (d.back) layers.push_back(d.back.get());
     if (d.thumbOnBody) {
+      // her skin between the back and front pieces, as on the model
       skin = std::make_unique<detail::Surface>(f.x0(), f.y0(), f.pixelWidth() / s, f.pixelHeight() / s, s);
       body::drawBody(skin->cr(), body::skinTone(0));
+      if (d.thumbFace) {
+        items::drawEyes(skin->cr(), {0.42, 0.28, 0.2, 1}, 0);
+        items::drawBrows(skin->cr(), {0.4, 0.27, 0.2, 1}, 0);
+        items::drawLips(skin->cr(), {0.86, 0.45, 0.5, 1}, 0);
+      }
       layers.push_back(skin.get());
       // frame a little of her around a small piece
       int grow = std::max(0, int(90 * s) - std::max(vis.w, vis.h)) / 2;
       vis = {vis.x - grow, vis.y - grow, vis.w + 2 * grow, vis.h + 2 * grow};
     }
-    if (d.back) layers.push_back(d.back.get());
     layers.push_back(d.front.get());
     out.thumb = detail::makeThumb(layers, vis, kThumbSize);
   }

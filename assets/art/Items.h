@@ -35,6 +35,8 @@ struct Drawn {
   std::function<Picture()> customThumb;  // when set, replaces the fitted thumbnail
   std::shared_ptr<Picture> tool;
   bool thumbOnBody = false;              // the thumbnail shows the piece on her skin (socks, tattoos)
+  bool thumbFace = false;                // ...with her eyes, brows and lips (hair)
+  double thumbMaxY = 0;                  // when set, the thumbnail frames nothing below this design y
   bool thumbOneSide = false;             // the thumbnail shows only the right one of a pair (earrings)         // a make-up tool picture, handed out as the thumb_top picture
 };
 

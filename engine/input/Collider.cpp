@@ -73,6 +73,8 @@ bool live(const Collider2D* c) { return c->isActiveAndEnabled() && !c->node().de
 const std::vector<Collider2D*>& Collider2D::all() { return registry(); }
 
 void Collider2D::onEnable() {
+  static uint64_t nextSerial = 1;
+  serial_ = nextSerial++;
   auto& r = registry();
   if (std::find(r.begin(), r.end(), this) == r.end()) r.push_back(this);
 }
@@ -214,7 +216,7 @@ void updateContacts() {
       Collider2D *a = list[i], *b = list[j];
       if (!(a->isTrigger || b->isTrigger) || !live(a) || !live(b)) continue;
       if (&a->node() == &b->node()) continue;
-      if (a > b) std::swap(a, b);
+      if (a->serial() > b->serial()) std::swap(a, b);
       if (a->overlaps(*b)) now.insert({a, b});
     }
   auto& old = contacts();
@@ -223,6 +225,12 @@ void updateContacts() {
     if (!old.count(p)) entered.push_back(p);
   for (auto& p : old)
     if (!now.count(p)) exited.push_back(p);
+  // The sets are ordered by address, which changes from run to run: report by registration order.
+  auto bySerial = [](const auto& x, const auto& y) {
+    return std::pair(x.first->serial(), x.second->serial()) < std::pair(y.first->serial(), y.second->serial());
+  };
+  std::sort(entered.begin(), entered.end(), bySerial);
+  std::sort(exited.begin(), exited.end(), bySerial);
   old = now;
   // Handlers may disable or destroy colliders: check both sides are still registered before each call.
   auto notify = [](Collider2D* self, Collider2D* other, bool enter) {

@@ -34,8 +34,11 @@ public:
   void load(const nlohmann::json& fields) override;
 
   static const std::vector<Collider2D*>& all();
+  // Order of registration: contacts are reported in this order so a seeded run repeats exactly.
+  uint64_t serial() const { return serial_; }
 
 protected:
+  uint64_t serial_ = 0;
   void copyCollider(const Collider2D& o) {
     layer = o.layer;
     isTrigger = o.isTrigger;

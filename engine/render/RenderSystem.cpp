@@ -159,11 +159,12 @@ void RenderSystem::render(SDL_Renderer* sdl, const std::vector<Node*>& roots) {
   }
   if (flatteningEnabled) {
     for (auto& it : items_) {
-      auto content = it.r->contentSignature();
       Bounds wb = it.r->worldBounds();
-      if (!content || wb.empty()) continue;
-      it.hasSig = true;
+      if (wb.empty()) continue;
       it.screen = wb.transformed(worldToScreen);
+      auto content = it.r->contentSignature();
+      if (!content) continue;
+      it.hasSig = true;
       uint64_t base = mix(*content, uint64_t(uint32_t(it.r->sortingLayer())) << 32 | uint32_t(it.r->sortingOrder()));
       it.absSig = hashMatrix(base, it.r->node().worldMatrix());
       const bool groupMoving = it.cache && frame_ <= it.cache->liveUntil_;
@@ -239,6 +240,18 @@ void addDifferences(Bounds& dirty, const std::vector<CachedGroup::Entry>& before
   }
   for (const auto& b : before)
     if (std::none_of(now.begin(), now.end(), [&](const auto& n) { return n.r == b.r; })) dirty.encapsulate(b.screen);
+  // Renderers that stayed but were drawn in another order (a group's order, a sibling index):
+  // anywhere any of them is may have changed.
+  auto common = [](const std::vector<CachedGroup::Entry>& xs, const std::vector<CachedGroup::Entry>& ys) {
+    std::vector<const Renderable*> out;
+    for (const auto& x : xs)
+      if (std::any_of(ys.begin(), ys.end(), [&](const auto& y) { return y.r == x.r; })) out.push_back(x.r);
+    return out;
+  };
+  if (common(before, now) != common(now, before)) {
+    for (const auto& b : before) dirty.encapsulate(b.screen);
+    for (const auto& n : now) dirty.encapsulate(n.screen);
+  }
 }
 }  // namespace
 
@@ -266,10 +279,14 @@ void RenderSystem::drawRun(SDL_Renderer* sdl, RenderContext& ctx, CachedGroup& c
   const Bounds rb = boundsOf(rect);
   for (size_t k = 0; k < begin && exact; ++k) {
     const Item& e = items_[k];
-    if (!e.hasSig || (e.screen.intersects(rb) && e.changing))
-      exact = false;  // unknown extent or content, or changing: might be under us
-    else if (e.screen.intersects(rb))
-      under.push_back({e.r, e.absSig, e.screen});
+    if (e.screen.empty()) {
+      exact = false;  // unknown extent: might be under us
+    } else if (e.screen.intersects(rb)) {
+      if (!e.hasSig || e.changing)
+        exact = false;  // beneath us and changing, or cannot tell
+      else
+        under.push_back({e.r, e.absSig, e.screen});
+    }
   }
 
   const bool comparable = run.owner == sdl && run.tex && run.viewportW == vw && run.viewportH == vh &&
@@ -291,16 +308,20 @@ void RenderSystem::drawRun(SDL_Renderer* sdl, RenderContext& ctx, CachedGroup& c
 
   if (comparable && exact) {
     // Redraw only where something changed: the screen beneath is already right there, so drawing
-    // the renderers of the stretch that reach that area (whole: clipped scaled blits sample
-    // differently) finishes those pixels; the rest of the rectangle comes from the cache.
+    // the renderers of the stretch that reach that area finishes those pixels (1:1 copies clipped
+    // to it; turned ones whole, as they sample differently when clipped); the rest of the
+    // rectangle comes from the cache.
     SDL_Rect clip = pixelRect(dirty, vw, vh);
     SDL_IntersectRect(&clip, &rect, &clip);
     if (clip.w > 0 && clip.h > 0 && int64_t(clip.w) * clip.h * 10 < int64_t(rect.w) * rect.h * 9) {
       ++stats_.flattenBakes;
       ++stats_.partialBakes;
       const Bounds reach{{float(clip.x) - 1, float(clip.y) - 1}, {float(clip.x + clip.w) + 1, float(clip.y + clip.h) + 1}};
+      RenderContext mend = ctx;
+      mend.exactClip = &clip;
       for (size_t i = begin; i < end; ++i)
-        if (items_[i].screen.intersects(reach)) items_[i].r->draw(ctx);
+        if (items_[i].screen.intersects(reach)) items_[i].r->draw(mend);
+      SDL_RenderSetClipRect(sdl, nullptr);
       std::vector<uint32_t> px(size_t(clip.w) * clip.h);
       int ok = SDL_RenderReadPixels(sdl, &clip, SDL_PIXELFORMAT_ARGB8888, px.data(), clip.w * 4);
       if (ok == 0) {

@@ -15,9 +15,11 @@
 //   };
 //   Call Renderable::load(fields) from your own load() so scene files can set "sortingLayer"
 //   (a name from SortingLayers.h) and "sortingOrder".
-// Leave contentSignature() alone unless the output is fully determined by it: a renderable that
-// returns a signature may be drawn once into a model's cached layers and not redrawn while the
-// signature (and its position relative to the cache's root) stays the same.
+// Caching: override worldBounds() whenever you can (an empty result means "could be anywhere",
+// which stops the caches beneath from keeping finished pixels). Override contentSignature() only
+// when what draw() produces is fully determined by it and by the node's world transform, and
+// nothing is drawn outside worldBounds(): a renderable with a signature may be drawn once into a
+// model's cached layers and not again while the signature and its placement stay the same.
 #include <SDL2/SDL_blendmode.h>
 #include <SDL2/SDL_rect.h>
 
@@ -60,6 +62,9 @@ struct RenderContext {
   int targetWidth = 0, targetHeight = 0;
   uint64_t frame = 0;
   RenderStats* stats = nullptr;
+  // While set, 1:1 copies are clipped to it and anything else is drawn whole (a cache mending
+  // one area: stretched or turned copies sample differently when clipped). drawImage obeys it.
+  const SDL_Rect* exactClip = nullptr;
 
   // Design-canvas pixel -> target pixel (for screen-space canvases).
   Vec2 designToTarget(Vec2 design) const { return camera->designToScreen(design) - targetOrigin; }
@@ -69,6 +74,11 @@ struct RenderContext {
                  bool opaque = false) const;
   // The same for an engine texture (uploaded on demand).
   void drawImage(Texture& texture, const SDL_Rect& src, const Affine2& imageToWorld, Color tint) const;
+
+private:
+  bool offTarget(const SDL_Rect& dst, float angle) const;
+  void copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect& dst, float angle, int flip, Color tint,
+            bool opaque) const;
 };
 
 class Renderable : public Component {

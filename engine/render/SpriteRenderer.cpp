@@ -166,12 +166,37 @@ void SpriteRenderer::bake(const std::vector<MaskKeyEntry>& key) {
   const int w = std::max(1, r.w), h = std::max(1, r.h);
 
   // Coverage: 1 where any mask is opaque at the pixel's centre.
-  std::vector<uint8_t> cover(size_t(w) * h, 0);
+  cover_.assign(size_t(w) * h, 0);
   for (const auto& k : key) {
     const Texture& mt = *k.mask->sprite()->texture;
     const SDL_Rect mr = k.rect;
     const int limit = int(std::floor(std::clamp(k.cutoff, 0.f, 1.f) * 255.f));
     const Affine2& t = k.rel;
+    if (std::fabs(t.b) < 1e-9f && std::fabs(t.c) < 1e-9f) {
+      // Mask and picture upright to each other (the usual case): a column maps to one mask
+      // column and a row to one mask row, so look both up once.
+      colIx_.assign(size_t(w), -1);
+      int ulo = w, uhi = 0;
+      for (int u = 0; u < w; ++u) {
+        float mx = t.a * (u + 0.5f) + t.tx;
+        if (mx >= 0.f && mx < float(mr.w)) {
+          colIx_[size_t(u)] = (mr.x + int(mx)) * 4 + 3;
+          ulo = std::min(ulo, u);
+          uhi = u + 1;
+        }
+      }
+      for (int v = 0; v < h && ulo < uhi; ++v) {
+        float my = t.d * (v + 0.5f) + t.ty;
+        if (my < 0.f || my >= float(mr.h)) continue;
+        const uint8_t* mrow = mt.data() + size_t(mr.y + int(my)) * mt.width() * 4;
+        uint8_t* crow = &cover_[size_t(v) * w];
+        for (int u = ulo; u < uhi; ++u) {
+          int ix = colIx_[size_t(u)];
+          if (ix >= 0 && mrow[ix] > limit) crow[u] = 1;
+        }
+      }
+      continue;
+    }
     for (int v = 0; v < h; ++v) {
       // Mask coordinates along the row: m(u) = p0 + du * u, for the pixel centre u + 0.5.
       Vec2 p0 = t.apply({0.5f, v + 0.5f});
@@ -192,7 +217,7 @@ void SpriteRenderer::bake(const std::vector<MaskKeyEntry>& key) {
       clip(p0.y, duy, float(mr.h));
       if (hi <= lo) continue;
       int u0 = std::max(0, int(std::floor(lo)) - 1), u1 = std::min(w, int(std::ceil(hi)) + 1);
-      uint8_t* crow = &cover[size_t(v) * w];
+      uint8_t* crow = &cover_[size_t(v) * w];
       for (int u = u0; u < u1; ++u) {
         float mx = p0.x + dux * u, my = p0.y + duy * u;
         if (mx < 0.f || my < 0.f) continue;
@@ -210,7 +235,7 @@ void SpriteRenderer::bake(const std::vector<MaskKeyEntry>& key) {
     const uint8_t* src = tex.data() + (size_t(r.y + v) * tex.width() + r.x) * 4;
     uint8_t* dst = out + size_t(v) * w * 4;
     std::memcpy(dst, src, size_t(r.w) * 4);
-    const uint8_t* crow = &cover[size_t(v) * w];
+    const uint8_t* crow = &cover_[size_t(v) * w];
     for (int u = 0; u < w; ++u)
       if (bool(crow[u]) != inside) dst[u * 4 + 3] = 0;
   }

@@ -78,6 +78,8 @@ private:
   MaskInteraction bakedInteraction_ = MaskInteraction::None;
   bool bakedFlipX_ = false, bakedFlipY_ = false;
   uint64_t maskVersion_ = 0;  // bumped on every composite or state change
+  std::vector<uint8_t> cover_;  // scratch of the last composite
+  std::vector<int> colIx_;
 };
 
 }  // namespace eng

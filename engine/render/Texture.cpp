@@ -170,9 +170,54 @@ SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) {
   return gpu_;
 }
 
+SDL_Texture* Texture::scaledCopy(SDL_Renderer* renderer, const SDL_Rect& src, int w, int h, int flip) {
+  SDL_Texture* base = gpuTexture(renderer);
+  if (!base || w <= 0 || h <= 0 || w > 4096 || h > 4096) return nullptr;
+  ++scaledUses_;
+  for (auto& e : scaled_)
+    if (e.w == w && e.h == h && e.flip == flip && e.src.x == src.x && e.src.y == src.y && e.src.w == src.w &&
+        e.src.h == src.h) {
+      if (e.version != version_) {
+        SDL_DestroyTexture(e.tex);
+        e.tex = nullptr;
+        break;
+      }
+      e.used = scaledUses_;
+      return e.tex;
+    }
+  // A few sizes per picture: the same default picture on both models, or a scale tween's last step.
+  std::erase_if(scaled_, [](const Scaled& e) { return !e.tex; });
+  if (scaled_.size() >= 3) {
+    auto oldest = std::min_element(scaled_.begin(), scaled_.end(), [](auto& a, auto& b) { return a.used < b.used; });
+    SDL_DestroyTexture(oldest->tex);
+    scaled_.erase(oldest);
+  }
+  SDL_Texture* tex = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!tex) return nullptr;
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+  if (SDL_SetRenderTarget(renderer, tex) != 0) {
+    SDL_DestroyTexture(tex);
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(base, SDL_BLENDMODE_NONE);
+  SDL_SetTextureColorMod(base, 255, 255, 255);
+  SDL_SetTextureAlphaMod(base, 255);
+  SDL_Rect dst{0, 0, w, h};
+  if (flip)
+    SDL_RenderCopyEx(renderer, base, &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
+  else
+    SDL_RenderCopy(renderer, base, &src, &dst);
+  SDL_SetRenderTarget(renderer, previous);
+  gpuHolders().insert(this);
+  scaled_.push_back({src, w, h, flip, version_, scaledUses_, tex});
+  return tex;
+}
+
 void Texture::releaseGpu() {
-  if (!gpu_) return;
-  SDL_DestroyTexture(gpu_);
+  for (auto& e : scaled_)
+    if (e.tex) SDL_DestroyTexture(e.tex);
+  scaled_.clear();
+  if (gpu_) SDL_DestroyTexture(gpu_);
   gpu_ = nullptr;
   gpuOwner_ = nullptr;
   gpuHolders().erase(this);
@@ -207,7 +252,8 @@ std::shared_ptr<Sprite> Sprite::fromResource(std::string_view resourceName, floa
     logWarning("No picture resource \"", resourceName, "\"");
     return nullptr;
   }
-  return fromBytes(*bytes, pixelsPerUnit);
+  // A picture set in the scene keeps its resource name (run-time pictures carry none).
+  return fromBytes(*bytes, pixelsPerUnit, std::string(resourceName));
 }
 
 Bounds Sprite::localBounds() const {

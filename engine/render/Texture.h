@@ -79,9 +79,21 @@ public:
   SDL_Texture* gpuTexture(SDL_Renderer* renderer);
   // Frees the GPU copies of every texture made for this renderer; call before destroying it.
   static void releaseGpuTextures(SDL_Renderer* renderer);
+  // src stretched (and flipped) to w x h on the GPU, made once per version of the pixels: drawing
+  // it 1:1 costs about half of stretching while blending, and a 1:1 copy can be clipped without
+  // changing a pixel. nullptr when it cannot be made (draw the texture itself then).
+  SDL_Texture* scaledCopy(SDL_Renderer* renderer, const SDL_Rect& src, int w, int h, int flip);
 
 private:
   void releaseGpu();
+  struct Scaled {
+    SDL_Rect src{};
+    int w = 0, h = 0, flip = 0;
+    uint64_t version = 0, used = 0;
+    SDL_Texture* tex = nullptr;
+  };
+  std::vector<Scaled> scaled_;
+  uint64_t scaledUses_ = 0;
   int width_ = 0, height_ = 0;
   std::vector<uint8_t> pixels_;
   uint64_t version_ = 1;
@@ -110,7 +122,7 @@ struct Sprite {
   // Decodes picture bytes into a fresh texture; nullptr (logged) when they do not decode.
   static std::shared_ptr<Sprite> fromBytes(std::span<const uint8_t> bytes, float pixelsPerUnit = 100.f,
                                            std::string name = {});
-  // Loads a built-in resource picture by name ("uploads/item/x.png").
+  // Loads a built-in resource picture by name ("uploads/item/x.png"); the sprite is named after it.
   static std::shared_ptr<Sprite> fromResource(std::string_view resourceName, float pixelsPerUnit = 100.f);
 
   // Size in world units and bounds in the sprite's own space (pivot at the origin).

@@ -9,6 +9,7 @@
 #include "engine/routine/Routine.h"
 #include "engine/routine/Timers.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
 
 namespace eng {
@@ -46,6 +47,7 @@ struct TimerEntry {
   std::function<void()> fn;
   Owned own;
   bool dead = false;
+  bool sceneScoped = false;
 };
 
 struct State {
@@ -173,7 +175,7 @@ TimerHandle addTimer(double interval, double first, bool repeat, std::function<v
   auto& s = state();
   uint64_t id = s.nextId++;
   double now = base == TimeBase::Game ? gameTime().time() : gameTime().realtimeSinceStartup();
-  TimerEntry t{id, interval, now + first, repeat, base, std::move(fn), {}, false};
+  TimerEntry t{id, interval, now + first, repeat, base, std::move(fn), {}, false, !owner && scenes().activeScene()};
   if (owner) {
     t.own.owner = owner;
     t.own.listener = owner->addDestroyListener([id](Node&) {
@@ -278,7 +280,21 @@ void Scheduler::runRoutines() {
       case detail::Wait::NextFrame: due = frame > p.sinceFrame; break;
       case detail::Wait::GameTime: due = frame > p.sinceFrame && game + kEpsilon >= p.until; break;
       case detail::Wait::RealTime: due = frame > p.sinceFrame && real + kEpsilon >= p.until; break;
-      case detail::Wait::Until: due = frame > p.sinceFrame && (!p.predicate || p.predicate()); break;
+      case detail::Wait::Until:
+        if (frame > p.sinceFrame) {
+          // The predicate lives in the routine's frame: a stop from inside it must wait until it returns.
+          uint64_t id = e.id;
+          s.running = id;
+          due = !p.predicate || p.predicate();
+          s.running = 0;
+          RoutineEntry& again = s.routines[i];
+          if (again.dead) {
+            if (again.handle) again.handle.destroy();
+            again.handle = {};
+            continue;
+          }
+        }
+        break;
       case detail::Wait::FixedStep: due = false; break;
       case detail::Wait::Child: due = false; break;
     }
@@ -310,6 +326,10 @@ void Scheduler::runFixedStep() {
 void Scheduler::stopSceneRoutines() {
   for (auto& e : state().routines)
     if (e.scope == Scope::Scene) killRoutine(e);
+  // Timers without an owner belong to the scene they were started in: their callbacks usually
+  // capture a screen controller that is about to go.
+  for (auto& t : state().timers)
+    if (t.sceneScoped) t.dead = true;
   compact();
 }
 

@@ -12,7 +12,7 @@ public:
   void runRoutines();
   // Right after each fixed step: resumes the routines waiting for one.
   void runFixedStep();
-  // The active scene changed: routines started on the scene stop.
+  // The active scene changed: routines started on the scene and timers without an owner stop.
   void stopSceneRoutines();
   // Stops everything (tests, shutdown).
   void stopAll();

@@ -24,7 +24,9 @@ private:
 };
 
 // Calls `fn` every `interval` seconds, first `interval` seconds from now. With an owner the timer
-// stops when the owner is destroyed or stops being active in the hierarchy.
+// stops when the owner is destroyed or stops being active in the hierarchy; without one, started
+// while a scene is active, it stops when the active scene changes (long-lived services pass their
+// node on the persistent root; a timer started before the first scene runs until stopped).
 TimerHandle every(double interval, std::function<void()> fn, Node* owner = nullptr, TimeBase base = TimeBase::Game);
 // Calls `fn` once, `delay` seconds from now.
 TimerHandle after(double delay, std::function<void()> fn, Node* owner = nullptr, TimeBase base = TimeBase::Game);

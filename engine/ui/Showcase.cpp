@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "engine/locale/Localization.h"
+#include "engine/motion/Animator.h"
+#include "engine/motion/Particles.h"
 #include "engine/motion/Tween.h"
 #include "engine/store/PrefStore.h"
 #include "engine/ui/ScrollView.h"
@@ -59,6 +61,12 @@ void ShowcaseController::onStart() {
   }
   int current = Localization::get().indexOf(prefs().getString("LANGUAGE", "EN"));
   Localization::get().selectLocale(current < 0 ? 1 : current);
+  // The animator's clip fires "PlayParticle" at the top of each bounce: sparkles and a count.
+  if (auto* anim = at<Animator>(root, "Motion/Bouncer")) anim->on("PlayParticle", [this, &root](std::optional<int>) {
+    ++events_;
+    if (auto* ps = at<ParticleSystem>(root, "Motion/Bouncer/Sparkles")) ps->emit(14);
+    setText(root, "Motion/Events", "events: " + std::to_string(events_));
+  });
   if (Node* star = root.find("Motion/Star")) {
     tweenScale(*star, 1.25f, 0.8f).ease(Ease::InOutSine).loops(-1, LoopType::Yoyo).target(star);
   }

@@ -14,6 +14,7 @@ public:
 
 private:
   int taps_ = 0;
+  int events_ = 0;
   float time_ = 0;
 };
 

@@ -160,6 +160,22 @@ TEST_F(EngineTest, RoutinesStopWithTheirOwnerTheSceneOrTheirHandle) {
   EXPECT_FALSE(globalAlive);
   EXPECT_FALSE(global.running());
 
+  // A waitUntil predicate that stops its own routine.
+  RoutineHandle waiter;
+  bool checked = false;
+  waiter = startGlobalRoutine([](RoutineHandle* me, bool* checked) -> Routine {
+    co_await waitUntil([me, checked] {
+      if (!me->running()) return false;  // the first check runs inside start, before the handle exists
+      *checked = true;
+      me->stop();
+      return true;
+    });
+    ADD_FAILURE() << "resumed after stopping itself";
+  }(&waiter, &checked));
+  frames(2, 0.02);
+  EXPECT_TRUE(checked);
+  EXPECT_FALSE(waiter.running());
+
   RoutineHandle self;
   int after = 0;
   self = startGlobalRoutine(stopsItself(&self, &after));
@@ -182,10 +198,10 @@ TEST_F(EngineTest, RoutineStopsWhenItsOwnerIsDestroyedByASceneChange) {
 }
 
 TEST_F(EngineTest, RepeatingTimersKeepTheirScheduleOnTheGameClock) {
+  Node& owner = sceneNode("Panel");
   std::vector<double> tenSecond, minute;
   every(10, [&] { tenSecond.push_back(gameTime().time()); });
   auto m = every(60, [&] { minute.push_back(gameTime().time()); });
-  Node& owner = sceneNode("Panel");
   int owned = 0;
   every(10, [&] { ++owned; }, &owner);
   int realTicks = 0;
@@ -214,4 +230,13 @@ TEST_F(EngineTest, RepeatingTimersKeepTheirScheduleOnTheGameClock) {
   frames(250, 0.02);  // 120 s + 35 s + 5 s: the next beat is at 160 s
   EXPECT_EQ(tenSecond.size(), 14u);
   EXPECT_NEAR(tenSecond.back(), 160.0, 1e-6);
+
+  // A timer without an owner goes with its scene; one owned by a persistent node stays.
+  Node& service = scenes().persistentRoot().createChild("Service");
+  int serviceTicks = 0;
+  every(10, [&] { ++serviceTicks; }, &service);
+  ASSERT_TRUE(scenes().loadScene("Empty"));
+  frames(1000, 0.02);
+  EXPECT_EQ(tenSecond.size(), 14u);
+  EXPECT_EQ(serviceTicks, 2);
 }

@@ -27,7 +27,7 @@ TEST(Camera, LetterboxesAndRoundTripsAtAnyWindowSize) {
     SDL_Rect canvas;
   };
   const Case cases[] = {
-      {750, 1334, {0, 0, 750, 1334}},  // the design size
+      {750, 1334, {0, 0, 750, 1334}},  // the canvas itself
       {375, 667, {0, 0, 375, 667}},    // half
       {1920, 1080, {657, 0, 607, 1080}},  // landscape: bars left and right
       {750, 2000, {0, 333, 750, 1334}},   // tall phone: bars above and below

@@ -19,7 +19,7 @@ std::vector<std::string> drawnNames(RenderSystem& rs) {
   return out;
 }
 
-struct Spec {
+struct NodeDef {
   std::string name;
   std::string parent;  // "" = scene root
   std::string layer;   // "" = no renderer (a plain or group node)
@@ -31,7 +31,7 @@ struct Spec {
 
 struct OrderCase {
   const char* what;
-  std::vector<Spec> nodes;
+  std::vector<NodeDef> nodes;
   std::vector<std::string> expected;
 };
 
@@ -40,7 +40,7 @@ class DrawOrder : public ::testing::TestWithParam<OrderCase> {};
 TEST_P(DrawOrder, FollowsLayersGroupsOrdersAndTreeOrder) {
   OffscreenCanvas canvas(64, 64);
   Node root("root");
-  for (const Spec& s : GetParam().nodes) {
+  for (const NodeDef& s : GetParam().nodes) {
     Node* parent = s.parent.empty() ? &root : root.findDeep(s.parent);
     ASSERT_NE(parent, nullptr) << s.parent;
     Node& n = parent->createChild(s.name);

@@ -158,6 +158,23 @@ TEST(FlattenedLayers, SmallChangeRedrawsOnlyItsAreaAndStaysExact) {
   EXPECT_EQ(maxChannelDiff(ref.draw(false), s.canvas.snapshot()), 0);
 }
 
+TEST(FlattenedLayers, ReorderingWithoutOtherChangesIsRedrawn) {
+  Stage s(false);
+  s.intruder->setSortingOrder(100);
+  Node& swap = s.model->createChild("Swap");
+  swap.setLocalPosition({0, 3.f});
+  auto& a = addSprite(swap, "A", solidSprite(80, 80, kRed), "DressUp", 50);
+  auto& b = addSprite(swap, "B", solidSprite(80, 80, kBlue), "DressUp", 50);
+  s.draw(true, 3);
+  Vec2 at{0.37f, -0.21f + 3.f * 0.83f};
+  EXPECT_EQ(s.canvas.atWorld(s.rs.camera(), at), kBlue) << "equal orders: tree order, B last";
+  // Only the tree order changes: no picture, colour, order or position does.
+  b.node().setSiblingIndex(0);
+  s.draw(true, 2);
+  EXPECT_EQ(s.canvas.atWorld(s.rs.camera(), at), kRed);
+  (void)a;
+}
+
 TEST(FlattenedLayers, SomethingChangingEveryFrameIsDrawnLive) {
   Stage s(true);
   s.draw(true, 2);

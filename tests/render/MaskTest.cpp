@@ -135,6 +135,29 @@ TEST(SpriteMasks, VisibleOutsideShowsOnlyWhereNoMaskIsAndMasksUnite) {
   EXPECT_EQ(s.at({0, 0}, 100, 80), kBlack);
 }
 
+TEST(SpriteMasks, MaskTurnedAndScaledRelativeToTheRenderer) {
+  MaskScene s;
+  auto& skirt = addSprite(s.root, "Skirt", solidSprite(200, 160, kGreen), "DressUp", 5);
+  skirt.setMaskInteraction(MaskInteraction::VisibleInsideMask);
+  // 160 x 40 bar, turned a quarter and stretched to 1.5 times its length: a vertical bar 40 wide
+  // and 240 tall (clipped by the picture) through the picture's centre.
+  auto& bar = s.addMask(s.root, "Bar", solidSprite(160, 40, kBlack), 4, 5);
+  bar.node().setLocalRotation(90.f);
+  bar.node().setLocalScale({1.5f, 1.f});
+  s.render();
+  EXPECT_EQ(s.at({0, 0}, 100, 10), kGreen);
+  EXPECT_EQ(s.at({0, 0}, 100, 150), kGreen);
+  EXPECT_EQ(s.at({0, 0}, 85, 80), kGreen);
+  EXPECT_EQ(s.at({0, 0}, 70, 80), kBlack);
+  EXPECT_EQ(s.at({0, 0}, 130, 80), kBlack);
+  // Turned by 45 degrees: the centre stays covered, a corner on the bar's old line does not.
+  bar.node().setLocalRotation(45.f);
+  s.render();
+  EXPECT_EQ(s.at({0, 0}, 100, 80), kGreen);
+  EXPECT_EQ(s.at({0, 0}, 100, 10), kBlack);
+  EXPECT_EQ(s.at({0, 0}, 160, 20), kGreen) << "on the diagonal";
+}
+
 TEST(SpriteMasks, MaskedRendererWithoutAnyCoveringMask) {
   MaskScene s;
   auto& inside = addSprite(s.root, "Inside", solidSprite(200, 160, kGreen), "DressUp", 5, {0, 2});

@@ -11,6 +11,8 @@
 #include "engine/render/Texture.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/SortingGroup.h"
+#include "engine/render/SpriteMask.h"
 
 namespace eng {
 namespace {
@@ -111,7 +113,7 @@ TEST(TexturePixels, MaskPictureMakesEveryVisiblePixelOpaqueBlack) {
   EXPECT_EQ(out[2], (Color32{0, 0, 0, 255}));
 }
 
-TEST(SpriteRendererFields, SceneFileSetsPictureColourFlipsLayerOrderAndMask) {
+TEST(SceneFields, RenderComponentsReadTheirSceneFileFields) {
   auto root = std::filesystem::temp_directory_path() / "stylora_render_res";
   std::filesystem::create_directories(root / "uploads/item");
   Image img = testImage(4, 2);
@@ -128,6 +130,7 @@ TEST(SpriteRendererFields, SceneFileSetsPictureColourFlipsLayerOrderAndMask) {
       "maskInteraction": "VisibleOutsideMask"})"));
   ASSERT_NE(r->sprite(), nullptr);
   EXPECT_EQ(r->sprite()->rect.w, 4);
+  EXPECT_EQ(r->sprite()->name, "uploads/item/x.png");
   EXPECT_EQ(r->sprite()->pixelsPerUnit, 50.f);
   EXPECT_EQ(r->color(), (Color{1, 0.5f, 0.25f, 0.75f}));
   EXPECT_TRUE(r->flipX());
@@ -135,6 +138,27 @@ TEST(SpriteRendererFields, SceneFileSetsPictureColourFlipsLayerOrderAndMask) {
   EXPECT_EQ(r->sortingLayerName(), "Bot Competitor");
   EXPECT_EQ(r->sortingOrder(), -19);
   EXPECT_EQ(r->maskInteraction(), MaskInteraction::VisibleOutsideMask);
+  auto mc = createComponent("SpriteMask");
+  auto* mask = dynamic_cast<SpriteMask*>(mc.get());
+  ASSERT_NE(mask, nullptr);
+  EXPECT_TRUE(mask->covers({sortingLayerIndex("UI"), 500})) << "no custom range: covers everything";
+  mask->load(nlohmann::json::parse(R"({"sprite": "uploads/item/x.png", "alphaCutoff": 0.5,
+      "backSortingLayer": "DressUp", "backSortingOrder": 18, "frontSortingLayer": "DressUp", "frontSortingOrder": 20})"));
+  ASSERT_NE(mask->sprite(), nullptr);
+  EXPECT_EQ(mask->alphaCutoff(), 0.5f);
+  const int dressUp = sortingLayerIndex("DressUp");
+  EXPECT_FALSE(mask->covers({dressUp, 18})) << "the back end is exclusive";
+  EXPECT_TRUE(mask->covers({dressUp, 19}));
+  EXPECT_TRUE(mask->covers({dressUp, 20})) << "the front end is inclusive";
+  EXPECT_FALSE(mask->covers({sortingLayerIndex("Bot Competitor"), 19}));
+  auto gc = createComponent("SortingGroup");
+  auto* group = dynamic_cast<SortingGroup*>(gc.get());
+  ASSERT_NE(group, nullptr);
+  group->load(nlohmann::json::parse(R"({"sortingLayer": "PlayerLose", "sortingOrder": 7})"));
+  EXPECT_EQ(group->sortingLayerName(), "PlayerLose");
+  EXPECT_EQ(group->sortingOrder(), 7);
+  EXPECT_TRUE(isComponentTypeRegistered("CachedGroup"));
+
   // A missing picture leaves the renderer without one rather than failing the scene.
   r->load(nlohmann::json::parse(R"({"sprite": "uploads/item/missing.png"})"));
   EXPECT_EQ(r->sprite(), nullptr);
