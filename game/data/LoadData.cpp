@@ -12,6 +12,7 @@
 #include "engine/net/Endpoints.h"
 #include "engine/store/PrefStore.h"
 #include "game/data/ContentPath.h"
+#include "game/data/FirebaseController.h"
 #include "game/data/GameManager.h"
 #include "game/data/PrefCodec.h"
 #include "game/data/RecordJson.h"
@@ -34,6 +35,18 @@ fs::path defaultCacheRoot() {
   return fs::temp_directory_path() / "stylora";
 }
 }  // namespace
+
+LoadDataSettings currentLoadDataSettings() {
+  const FirebaseController* fc = FirebaseController::instance();
+  if (!fc) return builtInLoadDataSettings();
+  LoadDataSettings s;
+  s.serverApiUrl = fc->serverApiUrl;
+  s.serverResourceUrl = fc->serverResourceUrl;
+  s.topicData = fc->topicData;
+  s.changeLogData = fc->changeLogData;
+  s.groupTaskLevelData = fc->groupTaskLevelData;
+  return s;
+}
 
 LoadDataSettings builtInLoadDataSettings() {
   // The built-in texts never change during a run: parse them once.

@@ -30,9 +30,9 @@
 
 namespace stylora {
 
-// The remote settings the loader reads, at the moments it needs them. Until the settings holder
-// provides them, builtInLoadDataSettings() answers from the built-in setting texts and the addresses
-// in use (eng::endpoints()).
+// The remote settings the loader reads, at the moments it needs them: currentLoadDataSettings() takes
+// them from FirebaseController, or, when there is none (tools, benchmarks), from the built-in setting
+// texts and the addresses in use (builtInLoadDataSettings).
 struct LoadDataSettings {
   std::string serverApiUrl;       // ends in "/"; data files under "export/"
   std::string serverResourceUrl;  // ends in "/"; pictures by content path
@@ -40,6 +40,7 @@ struct LoadDataSettings {
   std::shared_ptr<const ChangeLogIndex> changeLogData;
   std::shared_ptr<const GroupTaskLevelIndex> groupTaskLevelData;
 };
+LoadDataSettings currentLoadDataSettings();
 LoadDataSettings builtInLoadDataSettings();
 
 class LoadData : public eng::SingleInstance<LoadData, true> {
@@ -112,7 +113,7 @@ public:
   bool taskDataReady() const { return taskDataReady_; }
 
   // ---- What the loader needs from others, filled by whoever owns them.
-  std::function<LoadDataSettings()> settingsSource = builtInLoadDataSettings;
+  std::function<LoadDataSettings()> settingsSource = currentLoadDataSettings;
   // The transition screen: the task name to show and the start of its loading.
   std::function<void(const std::string& taskName)> transitionTaskName;
   std::function<void()> transitionStartLoad;
