@@ -11,6 +11,9 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Resources.h"
 
+#include <chrono>
+#include <thread>
+
 using namespace eng;
 namespace fs = std::filesystem;
 
@@ -117,4 +120,37 @@ TEST_F(AudioTest, WithoutASoundCardEverythingStillRuns) {
   a.close();
   if (before) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
   else unsetenv("SDL_AUDIODRIVER");
+}
+
+// The disk driver writes what the mixer plays to a file: a played effect shows up as sound.
+TEST_F(AudioTest, DiskDriverRecordsWhatPlayed) {
+  auto& a = Audio::get();
+  a.close();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  fs::path out = root / "played.raw";
+  fs::remove(out);
+  const char* before = std::getenv("SDL_AUDIODRIVER");
+  std::string saved = before ? before : "";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  setenv("SDL_DISKAUDIODELAY", "0", 1);  // write as fast as the mixer fills, no real-time pacing
+  ASSERT_TRUE(a.open());
+  ASSERT_GE(a.playSound("sfx_tap"), 0);
+  // The device thread writes on its own; wait (bounded) until a loud sample arrives.
+  bool loud = false;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!loud && std::chrono::steady_clock::now() < deadline) {
+    std::ifstream in(out, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (size_t i = 0; i + 1 < bytes.size() && !loud; i += 2) {
+      int16_t v = int16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8));
+      loud = std::abs(int(v)) > 1000;
+    }
+    if (!loud) std::this_thread::yield();
+  }
+  a.close();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (before) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  else unsetenv("SDL_AUDIODRIVER");
+  EXPECT_TRUE(loud) << "the effect reached the output file";
 }
