@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Resources.h"
@@ -36,7 +37,9 @@ void writeBeep(const fs::path& file, float seconds = 0.2f) {
 class AudioTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    root = fs::temp_directory_path() / "stylora_audio_test";
+    setenv("SDL_AUDIODRIVER", "dummy", 1);  // a silent device that always opens, whatever the machine has
+    // Unique to this process: other checkouts on the machine run the same tests at once.
+    root = fs::temp_directory_path() / ("stylora_audio_test_" + std::to_string(getpid()));
     fs::create_directories(root / "sounds");
     writeBeep(root / "sounds" / "sfx_tap.wav");
     writeBeep(root / "sounds" / "sfx_coin.wav");
@@ -52,6 +55,7 @@ protected:
     Audio::get().clearHistory();
   }
   void TearDown() override { Audio::get().close(); }
+  static void TearDownTestSuite() { fs::remove_all(root); }
   static inline fs::path root;
 };
 
