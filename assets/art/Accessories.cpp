@@ -414,13 +414,9 @@ Drawn drawTattoo(int v, const Look& L) {
 // ---------------------------------------------------------------- earrings (4x)
 int earringsCount() { return 5; }
 
-Drawn drawEarrings(int v, const Look& L) {
-  static const char* names[] = {"gem studs", "gold hoops", "crystal drops", "tassel earrings", "pearl dangles"};
-  Drawn out;
-  out.name = names[v];
-  out.front = makeSurface(5);
-  cairo_t* cr = out.front->cr();
-  for (int s : {-1, 1}) {
+namespace {
+void paintEarrings(cairo_t* cr, int v, const Look& L, const std::vector<int>& sides) {
+  for (int s : sides) {
     double x = CX + s * (EAR_X + 1), y = EAR_Y + 13;
     switch (v) {
       case 0: gem(cr, x, y, 3.4, L.accent); break;
@@ -482,7 +478,33 @@ Drawn drawEarrings(int v, const Look& L) {
         pearl(cr, x, y + 13, 3.8);
     }
   }
-  out.thumbOneSide = true;
+}
+}  // namespace
+
+Drawn drawEarrings(int v, const Look& L) {
+  static const char* names[] = {"gem studs", "gold hoops", "crystal drops", "tassel earrings", "pearl dangles"};
+  Drawn out;
+  out.name = names[v];
+  out.front = makeSurface(5);
+  paintEarrings(out.front->cr(), v, L, {-1, 1});
+  // drawn again as vectors, large: one earring fills the thumbnail
+  out.customThumb = [v, L] {
+    auto probe = makeSurface(5);
+    paintEarrings(probe->cr(), v, L, {1});
+    detail::PixelBox b = detail::opaqueBounds(probe->surface(), 24);
+    double sc = probe->scale();
+    double bx = probe->x0() + (b.x + b.w / 2.0) / sc, by = probe->y0() + (b.y + b.h / 2.0) / sc;
+    double bw = std::max(1.0, b.w / sc), bh = std::max(1.0, b.h / sc);
+    const int S = 128;
+    double k = std::min({S * 0.8 / bw, S * 0.8 / bh, 7.0});
+    detail::Surface s(0, 0, S, S, 1);
+    cairo_t* cr = s.cr();
+    cairo_translate(cr, S / 2.0, S / 2.0);
+    cairo_scale(cr, k, k);
+    cairo_translate(cr, -bx, -by);
+    paintEarrings(cr, v, L, {1});
+    return detail::encodeSurface(s);
+  };
   return out;
 }
 
