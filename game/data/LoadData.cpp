@@ -376,9 +376,10 @@ void LoadData::RemoveNotExistTopic() {
     if (t.category_id == 1 && std::find(topics.begin(), topics.end(), t.require_topic) == topics.end())
       topics.push_back(t.require_topic);
   for (int id : topics) {
-    std::string text;
-    LoadTextInternal(topicFileName(id), [&](const std::string& t) { text = t; });
-    if (!text.empty()) continue;
+    // Only whether the built-in text is there and not empty matters: look at the file, do not read it.
+    std::error_code ec;
+    auto file = eng::findResource(dataResourceName(topicFileName(id)));
+    if (file && fs::file_size(*file, ec) > 0 && !ec) continue;
     std::erase_if(taskData.tasks, [id](const Task& t) { return t.require_topic == id; });
   }
   eng::logInfo("CheckDone");
