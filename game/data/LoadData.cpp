@@ -10,6 +10,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
 #include "engine/net/Endpoints.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/store/PrefStore.h"
 #include "game/data/ContentPath.h"
 #include "game/data/FirebaseController.h"
@@ -93,8 +94,19 @@ LoadData::~LoadData() { requests_.cancelAll(); }
 
 void LoadData::onStart() {
   if (isDuplicate()) return;
+  // The profile's chest prize reads topic files through the loader; it asks the instance at the
+  // time, so a loader that has gone away leaves it with no text rather than a dangling call.
+  if (GameManager::instance && !GameManager::instance->getText)
+    GameManager::instance->getText = [](const std::string& file, std::function<void(const std::string&)> done) {
+      if (LoadData* loader = LoadData::instance())
+        loader->GetText(file, std::move(done));
+      else
+        done(std::string());
+    };
   LoadTaskData();
 }
+
+void registerLoadDataComponent() { eng::registerComponentType<LoadData>("LoadData"); }
 
 // ---------------------------------------------------------------- texts
 
