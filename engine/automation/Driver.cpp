@@ -255,6 +255,8 @@ void Driver::fail(const Command& c, const std::string& why) {
 
 void Driver::step() {
   if (finished_) return;
+  // The start scene activates at the start of the first frame, after this hook: begin once it is in.
+  if (next_ == 0 && !scenes().activeScene()) return;
   while (next_ < commands_.size()) {
     if (waitFrames_ > 0) {
       --waitFrames_;
