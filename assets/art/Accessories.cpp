@@ -43,12 +43,8 @@ void pearl(cairo_t* cr, double x, double y, double r) { gem(cr, x, y, r, {0.96, 
 // ---------------------------------------------------------------- bags
 int bagCount() { return 5; }
 
-Drawn drawBag(int v, const Look& L) {
-  static const char* names[] = {"top-handle handbag", "clutch", "shoulder bag", "tote", "bucket bag"};
-  Drawn out;
-  out.name = names[v];
-  out.front = makeSurface(7);
-  cairo_t* cr = out.front->cr();
+namespace {
+void paintBag(cairo_t* cr, int v, const Look& L, bool hand) {
   Col c = L.second;
   P h = kHand;
   auto handle = [&](double x0, double x1, double top, double y, double w) {
@@ -150,7 +146,7 @@ Drawn drawBag(int v, const Look& L) {
     }
   }
   // her fingers over the handle
-  if (v == 0 || v == 3 || v == 4) {
+  if (hand && (v == 0 || v == 3 || v == 4)) {
     detail::roundRect(cr, h.x - 8, h.y - 8, 14, 16, 6);
     Col skin = skinTone(0);
     detail::setColor(cr, skin);
@@ -158,6 +154,21 @@ Drawn drawBag(int v, const Look& L) {
     detail::strokeOutline(cr, darken(skin, 0.42), 1.2);
     cairo_new_path(cr);
   }
+}
+}  // namespace
+
+Drawn drawBag(int v, const Look& L) {
+  static const char* names[] = {"top-handle handbag", "clutch", "shoulder bag", "tote", "bucket bag"};
+  Drawn out;
+  out.name = names[v];
+  out.front = makeSurface(7);
+  paintBag(out.front->cr(), v, L, true);
+  // the list shows the bag on its own, without her fingers on the handle
+  out.customThumb = [v, L] {
+    auto bare = makeSurface(7);
+    paintBag(bare->cr(), v, L, false);
+    return detail::makeThumb({bare.get()}, detail::opaqueBounds(bare->surface(), 24), 128);
+  };
   return out;
 }
 
