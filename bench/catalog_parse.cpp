@@ -1,9 +1,10 @@
 // Reading the largest topic item file: the built-in one when the content has been generated
-// (build/resources/topic_*.json), otherwise a synthetic file of the same shape and a generous size.
+// (build/resources/topic_*.json, or $STYLORA_RESOURCE_DIR), otherwise a synthetic file of the same shape and a generous size.
 // Records are built naming only the fields that matter here.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -47,7 +48,9 @@ struct TopicFile {
 
 TopicFile largestTopic() {
   namespace fs = std::filesystem;
-  fs::path dir = fs::path(STYLORA_BINARY_DIR) / "resources";
+  // STYLORA_RESOURCE_DIR points the benchmark at another resource root (another build's content).
+  const char* override = std::getenv("STYLORA_RESOURCE_DIR");
+  fs::path dir = override && *override ? fs::path(override) : fs::path(STYLORA_BINARY_DIR) / "resources";
   TopicFile best;
   std::error_code ec;
   if (fs::is_directory(dir, ec)) {

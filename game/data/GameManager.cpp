@@ -44,13 +44,17 @@ void GameManager::Start() {
     std::string_view piece = rest.substr(0, comma);
     while (!piece.empty() && piece.front() == ' ') piece.remove_prefix(1);
     while (!piece.empty() && piece.back() == ' ') piece.remove_suffix(1);
+    bool last = comma == std::string_view::npos;
     int value = 0;
     auto res = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-    // A piece that is not a number would stop the whole list; it is skipped with a note instead.
-    if (res.ec == std::errc() && res.ptr == piece.data() + piece.size())
+    if (res.ec == std::errc() && res.ptr == piece.data() + piece.size()) {
       levelUnlock.push_back(value);
-    else
-      eng::logWarning("avatar_level_unlock: \"", piece, "\" is not a whole number and is skipped");
+    } else if (!(last && piece.empty())) {  // a trailing comma adds no avatar
+      // Entry i belongs to avatar i, so a bad entry keeps its place; it stays locked rather than
+      // handing out an avatar the settings did not mean to give.
+      eng::logWarning("avatar_level_unlock: \"", piece, "\" is not a whole number; that avatar stays locked");
+      levelUnlock.push_back(std::numeric_limits<int>::max());
+    }
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);
   }

@@ -13,6 +13,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/routine/Routine.h"
+#include "game/data/PrefKeys.h"
 #include "game/data/Records.h"
 
 namespace stylora {
@@ -69,12 +70,12 @@ public:
   static constexpr const char* VIBRATION = "VIBRATION";
   static constexpr const char* MUSIC = "MUSIC";
   static constexpr const char* SOUND = "SOUND";
-  static constexpr const char* FIRST_TIME_PLAYGAME = "FIRST_TIME_PLAYGAME";
-  static constexpr const char* LAST_TOPIC = "LAST_TOPIC";
-  static constexpr const char* LAST_TIME_CLAIM_FREE_ADS = "LAST_TIME_CLAIM_FREE_ADS";
-  static constexpr const char* COMPETITOR_GOOD_OUTFIT_USED = "COMPETITOR_GOOD_OUTFIT_USED_";
-  static constexpr const char* COMPETITOR_BAD_OUTFIT_USED = "COMPETITOR_BAD_OUTFIT_USED_";
-  static constexpr const char* OUTFIT_LOADED_VERSION = "OUTFIT_LOADED_VERSION_";
+  static constexpr const char* FIRST_TIME_PLAYGAME = PrefKeys::FIRST_TIME_PLAYGAME;
+  static constexpr const char* LAST_TOPIC = PrefKeys::LAST_TOPIC;
+  static constexpr const char* LAST_TIME_CLAIM_FREE_ADS = PrefKeys::LAST_TIME_CLAIM_FREE_ADS;
+  static constexpr const char* COMPETITOR_GOOD_OUTFIT_USED = PrefKeys::COMPETITOR_GOOD_OUTFIT_USED;
+  static constexpr const char* COMPETITOR_BAD_OUTFIT_USED = PrefKeys::COMPETITOR_BAD_OUTFIT_USED;
+  static constexpr const char* OUTFIT_LOADED_VERSION = PrefKeys::OUTFIT_LOADED_VERSION;
 
   // Registers the single instance (a second copy stays inert: it is not `instance`), reads the
   // three switches and parses the road map.

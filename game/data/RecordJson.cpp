@@ -71,7 +71,8 @@ public:
 
   bool read(const json& j, int& out) {
     if (toInt32(j, out)) return true;
-    return fail(j.is_number() ? "a whole number within the 32-bit range" : "a whole number", j);
+    bool fraction = j.is_number_float() && j.get<double>() != std::trunc(j.get<double>());
+    return fail(j.is_number() && !fraction ? "a whole number within the 32-bit range" : "a whole number", j);
   }
   bool read(const json& j, float& out) {
     if (toFloat(j, out)) return true;
@@ -128,7 +129,9 @@ public:
   ojson write(float v) {
     char buf[32];
     auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return std::strtod(std::string(buf, res.ptr).c_str(), nullptr);
+    double d = v;
+    std::from_chars(buf, res.ptr, d);  // not strtod: the decimal point must not follow the locale
+    return d;
   }
   ojson write(const std::string& v) { return v; }
   template <class E>

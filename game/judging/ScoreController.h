@@ -9,6 +9,7 @@
 
 #include "engine/routine/Routine.h"
 #include "game/data/CatalogIndex.h"
+#include "game/data/PrefKeys.h"
 #include "game/data/Records.h"
 
 namespace stylora {
@@ -37,9 +38,9 @@ public:
   static ScoreController* instance;
 
   static constexpr int PlayerID = 0;
-  static constexpr const char* USE_LIPSTICK = "USE_LIPSTICK_IN_XXX_MATCH";
-  static constexpr const char* COLLECT_POINTS = "COLLECT_XXX_POINTS";
-  static constexpr const char* HIGHEST_SCORE = "HIGHEST_SCORE";
+  static constexpr const char* USE_LIPSTICK = PrefKeys::USE_LIPSTICK_IN_XXX_MATCH;
+  static constexpr const char* COLLECT_POINTS = PrefKeys::COLLECT_XXX_POINTS;
+  static constexpr const char* HIGHEST_SCORE = PrefKeys::HIGHEST_SCORE;
 
   explicit ScoreController(ScoringContext context);
   ~ScoreController();
@@ -58,7 +59,8 @@ public:
   // The match screen starts this when it opens: 1.5 s later the default table, 0.1 s after that
   // both models' base-look scores.
   eng::Routine DefaultScoreRoutine();
-  // A new submit starts: its gradings count once towards the lifetime counters.
+  // A new submit starts: its gradings count once towards the lifetime counters. The forced-win
+  // draw calls it; without it, one controller (one match screen) is one submit.
   void BeginSubmit();
 
   float playerScore = 0.f;

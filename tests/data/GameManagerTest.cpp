@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <regex>
 
+#include "engine/app/FrameLoop.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "game/data/GameManager.h"
@@ -78,7 +80,7 @@ TEST_F(Profile, StoredProfileIsReadBack) {
   store().setInt("FIRST_TIME_PLAYGAME", 1);
   setIntList("SAVE_BOUGHT_ITEM", {7, 8});
   setIntList("SAVE_COLLECTED_REWARD", {5});
-  GameManager gm(ProfileSettings{.avatarLevelUnlock = "0, 3,x,7"});
+  GameManager gm(ProfileSettings{.avatarLevelUnlock = "0, 3,x,7,"});
   Recorder screens;
   gm.addObserver(&screens);
   gm.Start();
@@ -91,7 +93,7 @@ TEST_F(Profile, StoredProfileIsReadBack) {
   EXPECT_EQ(gm.saveID, (std::vector<int>{7, 8}));
   EXPECT_TRUE(gm.FindCollectedReward(5));
   EXPECT_FALSE(gm.FindCollectedReward(6));
-  EXPECT_EQ(gm.levelUnlock, (std::vector<int>{0, 3, 7}));
+  EXPECT_EQ(gm.levelUnlock, (std::vector<int>{0, 3, std::numeric_limits<int>::max(), 7}));
   EXPECT_TRUE(screens.saw("update check"));
   EXPECT_TRUE(screens.saw("avatar 4"));
   EXPECT_TRUE(screens.saw("wins 9"));
@@ -254,4 +256,15 @@ TEST(ProfileHelpers, ForceShufferArrayPutsUpToItemCountFreeItemsFirst) {
       EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 5, 6}));
     }
   }
+}
+
+TEST(ProfileHelpers, WaitToChangeTextRunsTheActionAfterATenthOfASecond) {
+  eng::resetEngineForTests();
+  int runs = 0;
+  eng::startGlobalRoutine(GameManager::WaitToChangeText([&] { ++runs; }));
+  for (int i = 0; i < 4; ++i) eng::frameLoop().frame(0.02);
+  EXPECT_EQ(runs, 0);
+  eng::frameLoop().frame(0.02);
+  EXPECT_EQ(runs, 1);
+  eng::resetEngineForTests();
 }

@@ -86,6 +86,7 @@ TEST_F(WinRate, LossesRaiseTheProbabilityAndAWinResetsIt) {
 // A run of matches as the match flow plays them: probability draw, the competitor's choice with
 // its grading, the final grading, then the win or the loss.
 TEST_F(WinRate, RunOfSubmits) {
+  eng::random().seed(3);
   GameManager gm;
   gm.groupTaskLevel = GroupTaskLevel{.id = 2, .winProbility = 10, .winWeight = 30};
   eng::prefs().setInt("CURRENT_WIN_PROBABILITY", 0);
@@ -107,6 +108,7 @@ TEST_F(WinRate, RunOfSubmits) {
       {2.f, 1.f, 1.f, false},   // outscores the competitor
   };
   int expectedPoints = 0, expectedLips = 0, expectedHighest = 0;
+  std::vector<bool> outcomes, forcedWins;
   for (const auto& m : matches) {
     std::map<int, int> worn{{T::Top, 1}};
     if (m.lips) worn[T::Lips] = 2;
@@ -125,6 +127,8 @@ TEST_F(WinRate, RunOfSubmits) {
     int player = int(score.playerScore), competitor = int(score.competitorScore);
     EXPECT_NE(player, competitor);
     bool won = player >= competitor;
+    outcomes.push_back(won);
+    forcedWins.push_back(forced);
     if (forced) {
       EXPECT_TRUE(won && competitor >= player - 5 && competitor <= player - 2);
     } else {
@@ -141,4 +145,8 @@ TEST_F(WinRate, RunOfSubmits) {
     EXPECT_EQ(winRate.currentWinProbability, won ? 10 : before + 30);
     EXPECT_EQ(eng::prefs().getInt("CURRENT_WIN_PROBABILITY", -1), winRate.currentWinProbability);
   }
+  // With this seed: the forced first win, two losses that raise the chance to 70, then a win.
+  EXPECT_EQ(outcomes, (std::vector<bool>{true, false, false, true}));
+  EXPECT_EQ(forcedWins[0], true);
+  EXPECT_EQ(winRate.currentWinProbability, 10);
 }
