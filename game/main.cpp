@@ -12,6 +12,7 @@
 #include "engine/scene/EngineComponents.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UiSystem.h"
+#include "game/services/ServiceComponents.h"
 
 int main(int argc, char** argv) {
   eng::AppConfig config;
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
   eng::registerEngineComponents();
   eng::registerRenderComponents();
   eng::registerParticleComponents();
+  stylora::registerServiceComponents();
 
   eng::App app(config);
   if (!app.init(error)) {

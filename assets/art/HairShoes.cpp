@@ -331,10 +331,11 @@ const HatDef kHats[] = {
 void hairWindow(cairo_t* cr, double brimY, double hw) {
   cairo_save(cr);
   cairo_new_path(cr);
+  hw = std::max(hw, 125.0);  // wide enough for the fullest hair, so no side of it is cut straight
   cairo_move_to(cr, CX - hw, brimY);
   cairo_line_to(cr, CX + hw, brimY);
-  cairo_line_to(cr, CX + 130, 640);
-  cairo_line_to(cr, CX - 130, 640);
+  cairo_line_to(cr, CX + 170, 640);
+  cairo_line_to(cr, CX - 170, 640);
   cairo_close_path(cr);
   cairo_set_source_rgba(cr, 0, 0, 0, 1.0 / 255.0);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -572,13 +573,14 @@ void drawFlat(cairo_t* cr, const Look& L, int v) {
   for (bool r : {false, true}) {
     double sx = r ? 1 : -1;
     auto X = [&](double dx) { return CX + sx * dx; };
-    if (v == 1) {  // heel sliver behind the foot
-      cairo_move_to(cr, X(31), 1262);
-      cairo_line_to(cr, X(36), 1262);
-      cairo_line_to(cr, X(35), 1316);
-      cairo_line_to(cr, X(33), 1316);
+    if (v == 1 || d.boot) {  // the heel's tip shows just below her toes
+      double w = d.boot ? 5 : 2.2;
+      cairo_move_to(cr, X(21 - w), 1268);
+      cairo_line_to(cr, X(21 + w), 1268);
+      cairo_line_to(cr, X(21 + w * 0.6), 1317);
+      cairo_line_to(cr, X(21 - w * 0.6), 1317);
       cairo_close_path(cr);
-      detail::setColor(cr, darken(c, 0.35));
+      detail::setColor(cr, darken(c, 0.4));
       cairo_fill(cr);
     }
     if (v == 2) {  // sandal: sole, toe strap, ankle strap
@@ -608,7 +610,7 @@ void drawFlat(cairo_t* cr, const Look& L, int v) {
       continue;
     }
     double ease = d.boot ? 3.5 : v == 5 ? 5 : 2;
-    footShape(cr, r, d.topY, ease, v == 5 ? 6 : 0);
+    footShape(cr, r, d.topY, ease, v == 5 ? 6 : v == 1 ? 3 : 0);
     fabric(cr, L, c, X(0), X(45), d.topY, FLOOR_Y, d.boot, 20);
     if (d.boot) {
       // sole and heel
@@ -617,8 +619,6 @@ void drawFlat(cairo_t* cr, const Look& L, int v) {
       cairo_set_line_width(cr, 5);
       detail::setColor(cr, darken(c, 0.45));
       cairo_stroke(cr);
-      cairo_rectangle(cr, std::min(X(32), X(38)), 1270, 6, 46);
-      cairo_fill(cr);
       // top cuff
       double y = d.topY;
       double xo = X(legOuter(y) + ease + 1), xi = X(std::max(1.0, legInner(y) - ease - 1));

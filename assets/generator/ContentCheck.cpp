@@ -363,6 +363,10 @@ class Checker {
     for (const auto& e : listOf(changeLog_, "changeLogs")) {
       std::string file = textOf(e, "file");
       std::string name = file.substr(file.find_last_of('/') == std::string::npos ? 0 : file.find_last_of('/') + 1);
+      if (name.empty() || name == "." || name == "..") {
+        fault("settings/data_change_log.json", "entry \"" + file + "\" names no file");
+        continue;
+      }
       if (versions.count(name)) fault("settings/data_change_log.json", "\"" + name + "\" is listed twice");
       versions[name] = intOf(e, "version");
     }

@@ -640,15 +640,18 @@ int main(int argc, char** argv) {
         int tid = eventTopics.at(size_t(e.topicIndex));
         const auto& t = topics[tid];
         std::vector<art::Rgba> pal;
+        int motif = 0;
         for (const auto& ts : src["topics"])
-          if (ts["id"] == tid)
+          if (ts["id"] == tid) {
             for (const auto& c : ts["palette"]) pal.push_back(parseColor(c));
+            motif = ts["motifs"].at(0);
+          }
         art::Palette ep{pal[0], pal[1], pal[2], pal[3]};
         uint32_t es = mixHash(uint32_t(e.id), 0xE7E7u);
         std::string base = "uploads/event/" + std::to_string(e.id) + "/";
-        srv.write(pictureFileOf(base + "banner.png.bytes"), art::drawEventBanner(ep, 0, es).png);
-        srv.write(pictureFileOf(base + "icon.png.bytes"), art::drawEventIcon(ep, 0, es).png);
-        srv.write(pictureFileOf(base + "thumb.png.bytes"), art::drawEventThumb(ep, 0, es).png);
+        srv.write(pictureFileOf(base + "banner.png.bytes"), art::drawEventBanner(ep, motif, es).png);
+        srv.write(pictureFileOf(base + "icon.png.bytes"), art::drawEventIcon(ep, motif, es).png);
+        srv.write(pictureFileOf(base + "thumb.png.bytes"), art::drawEventThumb(ep, motif, es).png);
         json rewards = json::array();
         for (auto [from, to, gem, ticket] : std::vector<std::tuple<int, int, int, int>>{
                  {1, 1, 50, 3000}, {2, 3, 30, 2000}, {4, 10, 20, 1200}, {11, 30, 10, 600}, {31, 100, 5, 300}})

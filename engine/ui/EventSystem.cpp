@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/input/Input.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/ui/Canvas.h"
 
 namespace eng {
@@ -34,10 +35,29 @@ Graphic* hitBelow(Node& n, Vec2 world) {
 
 }  // namespace
 
+namespace {
+// Tree position as the render system walks it: the persistent root before the scene, then child
+// order. Canvases of equal layer and order draw in this order, so the raycast must agree.
+std::vector<int> treePosition(const Node& n) {
+  std::vector<int> path;
+  const Node* top = &n;
+  for (const Node* p = &n; p->parent(); p = p->parent()) {
+    path.push_back(p->siblingIndex());
+    top = p->parent();
+  }
+  path.push_back(top == &scenes().persistentRoot() ? 0 : 1);
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+}  // namespace
+
 UiHit uiRaycast(Vec2 world) {
   auto canvases = Canvas::active();
-  // Stable: among equals the canvas activated later is on top.
-  std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) { return b->above(*a); });
+  std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) {
+    if (b->above(*a)) return true;
+    if (a->above(*b)) return false;
+    return treePosition(a->node()) < treePosition(b->node());
+  });
   for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
     if (Graphic* g = hitBelow((*it)->node(), world)) {
       UiHit h;

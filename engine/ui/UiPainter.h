@@ -4,6 +4,7 @@
 #include <SDL2/SDL_rect.h>
 #include <SDL2/SDL_render.h>
 
+#include <cmath>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -29,6 +30,9 @@ public:
   // nullptr clears it.
   void setClip(const Vec2* worldCorners);
   virtual SDL_Renderer* sdl() const = 0;
+  // Target pixels per canvas pixel (1 on the 750 x 1334 canvas): labels rasterise at this scale
+  // so text stays sharp on larger screens.
+  virtual float pixelScale() const { return 1.f; }
 
   // A quad from a texture rect (pixels, top-left origin) onto four world corners
   // (bottom-left, top-left, top-right, bottom-right).
@@ -51,6 +55,7 @@ class SdlUiPainter : public UiPainter {
 public:
   SdlUiPainter(SDL_Renderer* r, const Affine2& worldToTarget) : sdl_(r), worldToTarget_(worldToTarget) {}
   SDL_Renderer* sdl() const override { return sdl_; }
+  float pixelScale() const override { return std::sqrt(std::abs(worldToTarget_.determinant())) / 100.f; }
 
 protected:
   void submit(SDL_Texture* texture, const UiVertex* v, int n, const int* idx, int ni) override;

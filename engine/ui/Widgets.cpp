@@ -293,16 +293,25 @@ Label::~Label() = default;
 
 void Label::setText(std::string t) { text_ = std::move(t); }
 
-bool Label::refresh() {
+bool Label::refresh(float scale) {
+  scale = std::clamp(std::round(scale * 4.f) / 4.f, 0.25f, 4.f);
   auto* rt = RectTransform::of(node());
   Vec2 size = rt ? rt->size() : Vec2{0, 0};
   int w = std::max(0, int(size.x + 0.5f)), h = std::max(0, int(size.y + 0.5f));
-  if (rendered_ && renderedText_ == text_ && renderedStyle_ == style_ && renderedW_ == w && renderedH_ == h) return false;
-  image_ = FontLibrary::get().render(text_, w, h, style_);
+  if (rendered_ && renderedText_ == text_ && renderedStyle_ == style_ && renderedW_ == w && renderedH_ == h &&
+      renderedScale_ == scale)
+    return false;
+  TextStyle st = style_;
+  if (scale != 1.f) {
+    st.fontSize = std::max(1, int(std::round(style_.fontSize * scale)));
+    st.minFontSize = std::max(1, int(std::round(style_.minFontSize * scale)));
+  }
+  image_ = FontLibrary::get().render(text_, int(std::round(w * scale)), int(std::round(h * scale)), st);
   renderedText_ = text_;
   renderedStyle_ = style_;
   renderedW_ = w;
   renderedH_ = h;
+  renderedScale_ = scale;
   rendered_ = true;
   ++renders_;
   if (!image_.empty()) {
@@ -315,13 +324,14 @@ bool Label::refresh() {
 void Label::drawUi(UiPainter& painter) {
   Color c = drawColor();
   if (c.a <= 0.f) return;
-  refresh();
+  refresh(painter.pixelScale());
   if (image_.empty() || !texture_) return;
   auto* rt = RectTransform::of(node());
   if (!rt) return;
   UiRect r = rt->rect();
-  float left = r.x + image_.offsetX, top = r.y + r.h - image_.offsetY;
-  UiRect box{left, top - image_.height, float(image_.width), float(image_.height)};
+  float k = 1.f / renderedScale_;  // image pixels -> canvas pixels
+  float left = r.x + image_.offsetX * k, top = r.y + r.h - image_.offsetY * k;
+  UiRect box{left, top - image_.height * k, image_.width * k, image_.height * k};
   Vec2 corners[4];
   rectCorners(node(), box, corners);
   SDL_Texture* tex = painter.sdl() ? texture_->gpuTexture(painter.sdl()) : nullptr;

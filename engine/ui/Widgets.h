@@ -97,8 +97,9 @@ public:
   Color color() const override { return Graphic::color(); }
   void setColor(Color c) override { Graphic::setColor(c); }
 
-  // Renders again when text, style or box changed since the last render; true when it did.
-  bool refresh();
+  // Renders again when text, style, box or pixel scale changed since the last render; true when it did.
+  // scale: target pixels per canvas pixel (the painter's), rounded to a quarter to keep the cache.
+  bool refresh(float scale = 1.f);
   const TextImage& image() const { return image_; }
   uint64_t renderCount() const { return renders_; }
   void drawUi(UiPainter& painter) override;
@@ -114,6 +115,7 @@ private:
   std::string renderedText_;
   TextStyle renderedStyle_;
   int renderedW_ = -1, renderedH_ = -1;
+  float renderedScale_ = 1.f;
   bool rendered_ = false;
   uint64_t renders_ = 0;
   std::shared_ptr<Texture> texture_;

@@ -134,31 +134,32 @@ TEST(ItemArt, ThumbTopFollowsTheWardrobeRules) {
 }
 
 TEST(ItemArt, AMaskingHatLetsTheHairBelowItsBrimShow) {
-  // The wardrobe shows hair only inside the hat's silhouette (alpha above 0.002). Long hair below the
-  // brim must stay visible, so the silhouette has to reach down over it.
-  art::ItemArt hair = art::drawItem({19, 0, palette(), 0, 1u});  // long straight hair
-  Decoded hf = decodePng(hair.front.png), hb = decodePng(hair.back->png);
-  double hk = 0.25;
-  double hx0 = hair.pos_x * hk - hair.front.width / 2.0, hy0 = hair.pos_y * hk - hair.front.height / 2.0;
-  for (int v = 0; v < art::variantCount(32); ++v) {
-    art::ItemArt hat = art::drawItem({32, v, palette(), 0, 1u});
-    if (hat.thumbTop == ThumbTop::HeadMarker) continue;
-    SCOPED_TRACE(testing::Message() << "hat " << v << " " << hat.variantName);
-    Decoded m = decodePng(hat.front.png);
-    double mx0 = hat.pos_x - hat.front.width / 2.0, my0 = hat.pos_y - hat.front.height / 2.0;
-    int hidden = 0, shown = 0;
-    for (const Decoded* h : {&hf, &hb})
-      for (int y = 0; y < h->h; ++y)
-        for (int x = 0; x < h->w; ++x) {
-          if (h->alpha(x, y) < 128) continue;
-          double dy = hy0 + y;
-          if (dy < 200) continue;  // at and above the brim the hat covers it anyway
-          int mxp = int(hx0 + x - mx0), myp = int(dy - my0);
-          bool inside = mxp >= 0 && myp >= 0 && mxp < m.w && myp < m.h && m.alpha(mxp, myp) > 0;
-          (inside ? shown : hidden)++;
-        }
-    EXPECT_GT(shown, 1000);
-    EXPECT_EQ(hidden, 0);
+  // The wardrobe shows hair only inside the hat's silhouette (alpha above 0.002). Whatever the hair
+  // style, the hair below the brim must stay visible, so the silhouette has to reach over all of it.
+  for (int hv = 0; hv < art::variantCount(19); ++hv) {
+    art::ItemArt hair = art::drawItem({19, hv, palette(), 0, 1u});
+    Decoded hf = decodePng(hair.front.png), hb = decodePng(hair.back->png);
+    double hx0 = hair.pos_x * 0.25 - hair.front.width / 2.0, hy0 = hair.pos_y * 0.25 - hair.front.height / 2.0;
+    for (int v = 0; v < art::variantCount(32); ++v) {
+      art::ItemArt hat = art::drawItem({32, v, palette(), 0, 1u});
+      if (hat.thumbTop == ThumbTop::HeadMarker) continue;
+      SCOPED_TRACE(testing::Message() << hair.variantName << " under " << hat.variantName);
+      Decoded m = decodePng(hat.front.png);
+      double mx0 = hat.pos_x - hat.front.width / 2.0, my0 = hat.pos_y - hat.front.height / 2.0;
+      int hidden = 0, shown = 0;
+      for (const Decoded* h : {&hf, &hb})
+        for (int y = 0; y < h->h; ++y)
+          for (int x = 0; x < h->w; ++x) {
+            if (h->alpha(x, y) < 128) continue;
+            double dy = hy0 + y;
+            if (dy < 160) continue;  // at and above the brim the hat covers it anyway
+            int mxp = int(hx0 + x - mx0), myp = int(dy - my0);
+            bool inside = mxp >= 0 && myp >= 0 && mxp < m.w && myp < m.h && m.alpha(mxp, myp) > 0;
+            (inside ? shown : hidden)++;
+          }
+      EXPECT_GT(shown, 100);
+      EXPECT_EQ(hidden, 0);
+    }
   }
 }
 

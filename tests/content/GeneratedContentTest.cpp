@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/data/RecordJson.h"
+
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
@@ -155,6 +157,58 @@ TEST_F(GeneratedContent, NamePoolsAreFullAndDistinct) {
   EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 213u);
   json competitors = read(kRes / "names/competitor_names.json");
   EXPECT_GE(competitors.size(), 20u);
+}
+
+}  // namespace
+
+namespace {
+
+std::string text(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// Every generated data file and setting text must pass the game's own strict readers: a value of the
+// wrong kind (a text where a number belongs, say) would make the game drop the whole file.
+TEST_F(GeneratedContent, EveryFileParsesWithTheGamesReaders) {
+  using namespace stylora;
+  auto task = parseRecord<TaskData>(text(kRes / "tasks.json"), "tasks.json");
+  ASSERT_TRUE(task.has_value());
+  EXPECT_GT(task->version, 0);
+  auto topicData = parseWrappedRecord<TopicData>(text(kRes / "settings/topics_data.json"), "topics", "topics_data");
+  ASSERT_TRUE(topicData.has_value());
+  size_t items = 0;
+  for (const auto& t : topicData->topics) {
+    SCOPED_TRACE(t.id);
+    fs::path dir = t.in_local == 1 ? kRes : kSrv / "export";
+    auto itemData = parseRecord<ItemData>(text(dir / ("topic_" + std::to_string(t.id) + ".json")), "topic");
+    ASSERT_TRUE(itemData.has_value());
+    for (const auto& it : itemData->types) items += it.items.size();
+    auto outfits = parseListOutfitData(text(dir / ("outfit_" + std::to_string(t.id) + ".json")), "outfit");
+    ASSERT_TRUE(outfits.has_value());
+    EXPECT_FALSE(outfits->list_outfit_good.empty());
+  }
+  EXPECT_GT(items, 1000u);
+
+  const fs::path s = kRes / "settings";
+  EXPECT_TRUE(parseWrappedRecord<ModelData>(text(s / "models.json"), "models", "models"));
+  EXPECT_TRUE(parseWrappedRecord<GroupTaskLevelData>(text(s / "group_level_data.json"), "groupTaskLevels", "group_level_data"));
+  EXPECT_TRUE(parseWrappedRecord<GroupTypeLevelData>(text(s / "group_type_level_data.json"), "groupTypeLevels", "group_type_level_data"));
+  EXPECT_TRUE(parseWrappedRecord<GroupTopicLevelData>(text(s / "group_topic_level_data.json"), "groupTopicLevels", "group_topic_level_data"));
+  EXPECT_TRUE(parseRecord<ChangeLog>(text(s / "data_change_log.json"), "data_change_log"));
+  EXPECT_TRUE(parseRecord<ChestRewardData>(text(s / "chest_reward_data.json"), "chest_reward_data"));
+  EXPECT_TRUE(parseRecord<DailySpinData>(text(s / "daily_spin_values.json"), "daily_spin_values"));
+  EXPECT_TRUE(parseRecord<DailyMissionData>(text(s / "daily_mission_json.json"), "daily_mission_json"));
+  EXPECT_TRUE(parseRecord<RoadMapPrizeData>(text(s / "road_map_json.json"), "road_map_json"));
+  EXPECT_TRUE(parseRecord<SortItemData>(text(s / "sort_item.json"), "sort_item"));
+  auto package = parseRecord<PackageDetail>(text(s / "package_detail.json"), "package_detail");
+  ASSERT_TRUE(package.has_value());
+  EXPECT_FALSE(package->free_data.empty());
+
+  json config = read(kSrv / "config.json");
+  auto events = parseRecord<EventMode>(config["event_mode"].get<std::string>(), "event_mode");
+  ASSERT_TRUE(events.has_value());
+  EXPECT_FALSE(events->current.empty());
 }
 
 }  // namespace

@@ -50,6 +50,15 @@ TEST_F(LabelTest, RendersAgainOnlyWhenTextStyleOrBoxChange) {
   label.setText("121");  // the same text again
   label.drawUi(p);
   EXPECT_EQ(label.renderCount(), expected);
+  // A screen with more pixels per canvas pixel rasterises once at its own scale, twice as big.
+  struct Scaled : CountingUiPainter {
+    float pixelScale() const override { return 2.f; }
+  } big;
+  int w1 = label.image().width;
+  label.drawUi(big);
+  label.drawUi(big);
+  EXPECT_EQ(label.renderCount(), expected + 1);
+  EXPECT_NEAR(label.image().width, 2 * w1, 4);
 }
 
 TEST_F(LabelTest, LocalizedTextFollowsTheLocaleAndFillsTheSlot) {

@@ -53,6 +53,21 @@ TEST_F(UiTest, HigherCanvasWinsAndMasksClipHits) {
   EXPECT_EQ(low, 1) << "now the first canvas is above";
   other.setActive(false);
 
+  // Equal layer and order: the later one in the tree is drawn on top, whatever was made first.
+  Node scene("Scene");
+  Node& second = scene.createChild("Second");
+  Node& first = scene.createChild("First");
+  second.setSiblingIndex(1);
+  int firstHits = 0, secondHits = 0;
+  second.addComponent<Canvas>().place();  // registered first, but later in the tree
+  first.addComponent<Canvas>().place();
+  button(second, "B", {100, 100}, {0, -400}, &secondHits);
+  button(first, "A", {100, 100}, {0, -400}, &firstHits);
+  tap(centre(*first.child(0)));
+  EXPECT_EQ(secondHits, 1);
+  EXPECT_EQ(firstHits, 0);
+  scene.setActive(false);
+
   // A cell scrolled outside its viewport's mask cannot be tapped through the mask's edge.
   Node& viewport = widget(*root, "Viewport", {100, 100}, {0, 300});
   viewport.addComponent<RectMask>();
