@@ -42,9 +42,10 @@ P armPoint(double t) {
   return {e.x + (w.x - e.x) * u, e.y + (w.y - e.y) * u};
 }
 double armHalf(double t) {
-  if (t <= 0.5) return 17.5 - 6.5 * (t / 0.5) + 1.5 * std::sin(t / 0.5 * M_PI);
+  // a rounded upper arm, a slim elbow and a forearm that swells a little before the wrist
+  if (t <= 0.5) return 18.5 - 7 * (t / 0.5) + 2 * std::sin(t / 0.5 * M_PI);
   double u = (t - 0.5) / 0.5;
-  return 11 - 3.2 * u + 1.2 * std::sin(u * M_PI * 0.7);
+  return 11.5 - 3.4 * u + 1.8 * std::sin(u * M_PI * 0.8);
 }
 
 void smooth(cairo_t* cr, const std::vector<P>& p, bool closed, double tension) {

@@ -138,8 +138,8 @@ void frontPath(cairo_t* cr, const HairDef& d) {
         p.push_back(q);
       break;
     case CentrePart:
-      for (P q : std::vector<P>{{CX + 49, 150}, {CX + 34, 124}, {CX + 12, 110}, {CX, 112}, {CX - 12, 110},
-                                {CX - 34, 124}, {CX - 49, 150}})
+      for (P q : std::vector<P>{{CX + 49, 154}, {CX + 36, 134}, {CX + 16, 122}, {CX, 126}, {CX - 16, 122},
+                                {CX - 36, 134}, {CX - 49, 154}})
         p.push_back(q);
       break;
     case Curtain:

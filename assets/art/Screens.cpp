@@ -45,6 +45,30 @@ void wallpaper(cairo_t* cr, int motif, Col base, double x0, double y0, double x1
   cairo_new_path(cr);
 }
 
+// A little dress: straps, a sweetheart bodice, a cinched waist and a flared, scalloped skirt.
+void dressShape(cairo_t* cr, double x, double y, double r) {
+  double top = y - r, waist = y - r * 0.2, hem = y + r;
+  cairo_new_sub_path(cr);
+  cairo_move_to(cr, x - r * 0.22, top);
+  cairo_line_to(cr, x - r * 0.16, top);
+  cairo_line_to(cr, x - r * 0.12, y - r * 0.62);
+  cairo_curve_to(cr, x - r * 0.06, y - r * 0.66, x - r * 0.02, y - r * 0.62, x, y - r * 0.56);
+  cairo_curve_to(cr, x + r * 0.02, y - r * 0.62, x + r * 0.06, y - r * 0.66, x + r * 0.12, y - r * 0.62);
+  cairo_line_to(cr, x + r * 0.16, top);
+  cairo_line_to(cr, x + r * 0.22, top);
+  cairo_line_to(cr, x + r * 0.24, y - r * 0.55);
+  cairo_curve_to(cr, x + r * 0.26, y - r * 0.4, x + r * 0.18, waist, x + r * 0.17, waist);
+  cairo_curve_to(cr, x + r * 0.4, y + r * 0.2, x + r * 0.7, y + r * 0.6, x + r * 0.8, hem);
+  int n = 5;
+  for (int i = 0; i < n; ++i) {
+    double x0 = x + r * 0.8 - i * r * 1.6 / n, x1 = x0 - r * 1.6 / n;
+    cairo_curve_to(cr, x0 - r * 0.04, hem + r * 0.1, x1 + r * 0.04, hem + r * 0.1, x1, hem);
+  }
+  cairo_curve_to(cr, x - r * 0.7, y + r * 0.6, x - r * 0.4, y + r * 0.2, x - r * 0.17, waist);
+  cairo_curve_to(cr, x - r * 0.18, waist, x - r * 0.26, y - r * 0.4, x - r * 0.24, y - r * 0.55);
+  cairo_close_path(cr);
+}
+
 // The big symbol of a motif, for cards and badges.
 void emblem(cairo_t* cr, int motif, double x, double y, double r, Col c) {
   cairo_new_path(cr);
@@ -59,16 +83,9 @@ void emblem(cairo_t* cr, int motif, double x, double y, double r, Col c) {
     case 7: leafPath(cr, x, y, r * 1.8, -0.7); cairo_fill(cr); break;
     case 8: cairo_set_line_width(cr, r * 0.08); for (int i = 0; i < 8; ++i) { double a = i * M_PI / 4; cairo_new_sub_path(cr); cairo_arc(cr, x + std::cos(a) * r * 0.6, y + std::sin(a) * r * 0.6, r * 0.35, 0, 2 * M_PI); } cairo_stroke(cr); break;
     case 9: for (int i = 0; i < 3; ++i) for (int j = 0; j < 3; ++j) if ((i + j) % 2 == 0) cairo_rectangle(cr, x - r + i * r * 0.667, y - r + j * r * 0.667, r * 0.667, r * 0.667); cairo_fill(cr); break;
-    default: {  // a dress silhouette
-      cairo_move_to(cr, x - r * 0.25, y - r);
-      cairo_line_to(cr, x + r * 0.25, y - r);
-      cairo_line_to(cr, x + r * 0.3, y - r * 0.2);
-      cairo_line_to(cr, x + r * 0.8, y + r);
-      cairo_line_to(cr, x - r * 0.8, y + r);
-      cairo_line_to(cr, x - r * 0.3, y - r * 0.2);
-      cairo_close_path(cr);
+    default:
+      dressShape(cr, x, y, r);
       cairo_fill(cr);
-    }
   }
 }
 
@@ -76,19 +93,39 @@ void emblem(cairo_t* cr, int motif, double x, double y, double r, Col c) {
 void fashionIcon(cairo_t* cr, int kind, double x, double y, double s, Col c, Col line) {
   cairo_new_path(cr);
   switch (kind % 5) {
-    case 0: {
-      std::vector<body::P> d = {{x - s * 0.2, y - s}, {x + s * 0.2, y - s}, {x + s * 0.32, y - s * 0.25},
-                                {x + s * 0.85, y + s},  {x - s * 0.85, y + s}, {x - s * 0.32, y - s * 0.25}};
-      body::smooth(cr, d, true, 0.35);
+    case 0:
+      dressShape(cr, x, y, s);
       break;
-    }
-    case 1:
-      roundRect(cr, x - s * 0.75, y - s * 0.3, s * 1.5, s * 1.1, s * 0.2);
-      cairo_new_sub_path(cr);
-      cairo_arc_negative(cr, x, y - s * 0.3, s * 0.45, 0, M_PI);
-      cairo_arc(cr, x, y - s * 0.3, s * 0.6, M_PI, 2 * M_PI);
+    case 1:  // handbag: a trapezoid body, a flap and a slim handle
+      cairo_move_to(cr, x - s * 0.55, y - s * 0.25);
+      cairo_line_to(cr, x + s * 0.55, y - s * 0.25);
+      cairo_line_to(cr, x + s * 0.8, y + s * 0.75);
+      cairo_line_to(cr, x - s * 0.8, y + s * 0.75);
       cairo_close_path(cr);
-      break;
+      setColor(cr, c);
+      cairo_fill_preserve(cr);
+      setColor(cr, line);
+      cairo_set_line_width(cr, s * 0.06);
+      cairo_stroke(cr);
+      cairo_move_to(cr, x - s * 0.35, y - s * 0.25);
+      cairo_curve_to(cr, x - s * 0.35, y - s * 0.95, x + s * 0.35, y - s * 0.95, x + s * 0.35, y - s * 0.25);
+      cairo_set_line_width(cr, s * 0.09);
+      cairo_stroke(cr);
+      cairo_move_to(cr, x - s * 0.6, y - s * 0.2);
+      cairo_line_to(cr, x + s * 0.6, y - s * 0.2);
+      cairo_line_to(cr, x + s * 0.5, y + s * 0.2);
+      cairo_line_to(cr, x, y + s * 0.32);
+      cairo_line_to(cr, x - s * 0.5, y + s * 0.2);
+      cairo_close_path(cr);
+      setColor(cr, darken(c, 0.12));
+      cairo_fill_preserve(cr);
+      setColor(cr, line);
+      cairo_set_line_width(cr, s * 0.05);
+      cairo_stroke(cr);
+      cairo_arc(cr, x, y + s * 0.26, s * 0.09, 0, 2 * M_PI);
+      setColor(cr, {1, 0.85, 0.4, 1});
+      cairo_fill(cr);
+      return;
     case 2:
       cairo_move_to(cr, x - s * 0.8, y + s * 0.6);
       cairo_curve_to(cr, x - s * 0.2, y + s * 0.5, x + s * 0.1, y - s * 0.2, x + s * 0.5, y - s * 0.7);
@@ -99,16 +136,32 @@ void fashionIcon(cairo_t* cr, int kind, double x, double y, double s, Col c, Col
       cairo_curve_to(cr, x + s * 0.2, y + s * 0.4, x, y + s * 0.8, x - s * 0.8, y + s * 0.8);
       cairo_close_path(cr);
       break;
-    case 3:
+    case 3: {  // sun hat: a wide brim, a round crown and a ribbon
       cairo_save(cr);
-      cairo_translate(cr, x, y + s * 0.35);
-      cairo_scale(cr, s, s * 0.25);
+      cairo_translate(cr, x, y + s * 0.25);
+      cairo_scale(cr, s * 1.05, s * 0.3);
       cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
       cairo_restore(cr);
-      cairo_new_sub_path(cr);
-      cairo_arc(cr, x, y + s * 0.3, s * 0.5, M_PI, 2 * M_PI);
+      setColor(cr, c);
+      cairo_fill_preserve(cr);
+      setColor(cr, line);
+      cairo_set_line_width(cr, s * 0.05);
+      cairo_stroke(cr);
+      cairo_move_to(cr, x - s * 0.5, y + s * 0.22);
+      cairo_curve_to(cr, x - s * 0.55, y - s * 0.75, x + s * 0.55, y - s * 0.75, x + s * 0.5, y + s * 0.22);
+      cairo_curve_to(cr, x + s * 0.2, y + s * 0.32, x - s * 0.2, y + s * 0.32, x - s * 0.5, y + s * 0.22);
       cairo_close_path(cr);
-      break;
+      setColor(cr, lighten(c, 0.1));
+      cairo_fill_preserve(cr);
+      setColor(cr, line);
+      cairo_stroke(cr);
+      cairo_move_to(cr, x - s * 0.52, y + s * 0.05);
+      cairo_curve_to(cr, x - s * 0.2, y + s * 0.16, x + s * 0.2, y + s * 0.16, x + s * 0.52, y + s * 0.05);
+      cairo_set_line_width(cr, s * 0.14);
+      setColor(cr, line);
+      cairo_stroke(cr);
+      return;
+    }
     default:
       roundRect(cr, x - s * 0.3, y, s * 0.6, s, s * 0.08);
       cairo_new_sub_path(cr);
@@ -507,10 +560,10 @@ void portrait(cairo_t* cr, double S, int skin, int hair, Col hairCol, Col iris, 
   cairo_fill(cr);
   cairo_pattern_destroy(g);
   // head and shoulders of the model, framed on the face
-  double k = S / 230.0;
-  cairo_translate(cr, S / 2, S * 0.52);
+  double k = S / 250.0;
+  cairo_translate(cr, S / 2, S * 0.5);
   cairo_scale(cr, k, k);
-  cairo_translate(cr, -CX, -205);
+  cairo_translate(cr, -CX, -200);
   items::drawHairPieces(cr, hair, hairCol, true);
   body::drawBody(cr, body::skinTone(skin));
   // a simple top

@@ -161,6 +161,9 @@ std::map<std::string, std::string> FirebaseController::registeredDefaults() cons
 }
 
 void FirebaseController::InitFirebase() {
+  // A second start would race a second fetch and could read the settings twice in one run.
+  if (initRequested_) return;
+  initRequested_ = true;
   if (!sceneListener_) {
     sceneListener_ = eng::scenes().addActiveSceneChangedListener(
         [this](const std::string&, const std::string& to) { onSceneChanged(to); });

@@ -19,6 +19,7 @@
 #include "engine/scene/SingleInstance.h"
 #include "game/data/CatalogIndex.h"
 #include "game/data/GameManager.h"
+#include "game/data/PrefKeys.h"
 #include "game/data/Records.h"
 
 namespace stylora {
@@ -43,6 +44,8 @@ public:
   static constexpr const char* kHireTime = "hire_time";
   static constexpr const char* kItemRemoved = "item_removed";
   static constexpr const char* kLevelShowRatePanel = "level_show_rate_panel";
+  // The rewarded-ad service's app key: a deployment setting whose built-in value is the resource
+  // "settings/ad_app_key" (a one-line text), empty when the build ships none.
   static constexpr const char* kAppKey = "ad_app_key";
   static constexpr const char* kVersionControl = "version_control";
   static constexpr const char* kValueExceeds = "value_exceeds";
@@ -77,7 +80,7 @@ public:
   static constexpr const char* kEventMode = "event_mode";
   static constexpr const char* kCompetitorRandomItemMode = "COMPETITOR_RANDOM_ITEM_MODE";
   // Preference written with the country setting at every read.
-  static constexpr const char* LAST_COUNTRY = "LAST_COUNTRY";
+  static constexpr const char* LAST_COUNTRY = PrefKeys::LAST_COUNTRY;
   static constexpr const char* kAllCountries = "ALL";
   static constexpr const char* kDefaultAvatarLevelUnlock =
       "0,0,4,4,12,12,20,20,26,26,37,37,44,44,53,53,63,63,72,72,82,82,90,90,99,99,109,109,121,128,138";
@@ -85,7 +88,7 @@ public:
   FirebaseController();
   ~FirebaseController() override;
 
-  // The boot screen calls it when loading starts.
+  // The boot screen calls it when loading starts; a second call changes nothing.
   void InitFirebase();
   // Reads every setting from the service (its activated values, else the registered defaults).
   void GetValue();
@@ -175,6 +178,7 @@ private:
   void onSceneChanged(const std::string& to);
 
   int sceneListener_ = 0;
+  bool initRequested_ = false;
   eng::TimerHandle raceTimer_;
   // Set once the fetch or the delay has won; the loser then changes nothing.
   bool raceSettled_ = false;

@@ -5,13 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "game/data/PrefKeys.h"
 #include "game/data/Records.h"
 
 namespace stylora {
 
 class LanguageData {
 public:
-  static constexpr const char* LANGUAGE = "LANGUAGE";
+  static constexpr const char* LANGUAGE = PrefKeys::LANGUAGE;
   static constexpr const char* kDefaultLanguage = "EN";
   // The codes in the order of the screens' localization tables.
   static constexpr const char* kLanguageCodes[] = {"CN", "EN", "FR", "PT", "ES", "VN"};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/scene/SingleInstance.h"
+#include "game/data/PrefKeys.h"
 #include "game/services/TrackingParameter.h"
 
 namespace stylora {
@@ -17,7 +18,7 @@ class GameManager;
 class LogTrackingEvent : public eng::SingleInstance<LogTrackingEvent, true> {
 public:
   // Preference holding the player's analytics id: a random GUID, written once.
-  static constexpr const char* UUID_KEY = "UUID_KEY";
+  static constexpr const char* UUID_KEY = PrefKeys::UUID_KEY;
 
   static void LogEvent(std::string_view eventName, bool pushFB = false);
   static void LogEvent(std::string_view eventName, const std::vector<TrackingParameter>& parameters);

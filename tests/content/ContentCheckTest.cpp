@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,11 +21,10 @@ std::string joined(const std::vector<std::string>& lines) {
   return s;
 }
 
-// The base fixture with one broken case laid over it, in a scratch folder of its own (per test, since
-// ctest runs the tests of this file side by side).
+// The base fixture with one broken case laid over it, in a scratch folder of its own: per process,
+// since ctest runs the tests of this file side by side and other checkouts may run them at the same time.
 fs::path assemble(const std::string& name) {
-  std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  fs::path dir = fs::temp_directory_path() / ("stylora_content_" + test + "_" + name);
+  fs::path dir = fs::temp_directory_path() / ("stylora_content_" + std::to_string(getpid()) + "_" + name);
   fs::remove_all(dir);
   fs::copy(kData / "base", dir, fs::copy_options::recursive);
   fs::copy(kData / "broken" / name, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);

@@ -123,7 +123,10 @@ TEST_F(FirebaseControllerTest, WithoutFetchedValuesTheRegisteredDefaultsAreRead)
   auto& fc = startAndRead();
   EXPECT_EQ(fc.dependencyStatus, 0);
   EXPECT_TRUE(fc.isFirebaseInitialized);
+  fc.InitFirebase();
+  frames(70, 0.5);
   EXPECT_EQ(reads, 1);
+  EXPECT_EQ(configRequests.load(), 1);
   // The registered defaults that differ from the initial values.
   EXPECT_EQ(fc.sortItemData, (stylora::SortItemData{3, 4}));
   EXPECT_TRUE(fc.showPriceItem);
