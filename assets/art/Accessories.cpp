@@ -43,12 +43,8 @@ void pearl(cairo_t* cr, double x, double y, double r) { gem(cr, x, y, r, {0.96, 
 // ---------------------------------------------------------------- bags
 int bagCount() { return 5; }
 
-Drawn drawBag(int v, const Look& L) {
-  static const char* names[] = {"top-handle handbag", "clutch", "shoulder bag", "tote", "bucket bag"};
-  Drawn out;
-  out.name = names[v];
-  out.front = makeSurface(7);
-  cairo_t* cr = out.front->cr();
+namespace {
+void paintBag(cairo_t* cr, int v, const Look& L, bool hand) {
   Col c = L.second;
   P h = kHand;
   auto handle = [&](double x0, double x1, double top, double y, double w) {
@@ -150,7 +146,7 @@ Drawn drawBag(int v, const Look& L) {
     }
   }
   // her fingers over the handle
-  if (v == 0 || v == 3 || v == 4) {
+  if (hand && (v == 0 || v == 3 || v == 4)) {
     detail::roundRect(cr, h.x - 8, h.y - 8, 14, 16, 6);
     Col skin = skinTone(0);
     detail::setColor(cr, skin);
@@ -158,6 +154,21 @@ Drawn drawBag(int v, const Look& L) {
     detail::strokeOutline(cr, darken(skin, 0.42), 1.2);
     cairo_new_path(cr);
   }
+}
+}  // namespace
+
+Drawn drawBag(int v, const Look& L) {
+  static const char* names[] = {"top-handle handbag", "clutch", "shoulder bag", "tote", "bucket bag"};
+  Drawn out;
+  out.name = names[v];
+  out.front = makeSurface(7);
+  paintBag(out.front->cr(), v, L, true);
+  // the list shows the bag on its own, without her fingers on the handle
+  out.customThumb = [v, L] {
+    auto bare = makeSurface(7);
+    paintBag(bare->cr(), v, L, false);
+    return detail::makeThumb({bare.get()}, detail::opaqueBounds(bare->surface(), 24), 128);
+  };
   return out;
 }
 
@@ -414,13 +425,9 @@ Drawn drawTattoo(int v, const Look& L) {
 // ---------------------------------------------------------------- earrings (4x)
 int earringsCount() { return 5; }
 
-Drawn drawEarrings(int v, const Look& L) {
-  static const char* names[] = {"gem studs", "gold hoops", "crystal drops", "tassel earrings", "pearl dangles"};
-  Drawn out;
-  out.name = names[v];
-  out.front = makeSurface(5);
-  cairo_t* cr = out.front->cr();
-  for (int s : {-1, 1}) {
+namespace {
+void paintEarrings(cairo_t* cr, int v, const Look& L, const std::vector<int>& sides) {
+  for (int s : sides) {
     double x = CX + s * (EAR_X + 1), y = EAR_Y + 13;
     switch (v) {
       case 0: gem(cr, x, y, 3.4, L.accent); break;
@@ -482,7 +489,33 @@ Drawn drawEarrings(int v, const Look& L) {
         pearl(cr, x, y + 13, 3.8);
     }
   }
-  out.thumbOneSide = true;
+}
+}  // namespace
+
+Drawn drawEarrings(int v, const Look& L) {
+  static const char* names[] = {"gem studs", "gold hoops", "crystal drops", "tassel earrings", "pearl dangles"};
+  Drawn out;
+  out.name = names[v];
+  out.front = makeSurface(5);
+  paintEarrings(out.front->cr(), v, L, {-1, 1});
+  // drawn again as vectors, large: one earring fills the thumbnail
+  out.customThumb = [v, L] {
+    auto probe = makeSurface(5);
+    paintEarrings(probe->cr(), v, L, {1});
+    detail::PixelBox b = detail::opaqueBounds(probe->surface(), 24);
+    double sc = probe->scale();
+    double bx = probe->x0() + (b.x + b.w / 2.0) / sc, by = probe->y0() + (b.y + b.h / 2.0) / sc;
+    double bw = std::max(1.0, b.w / sc), bh = std::max(1.0, b.h / sc);
+    const int S = 128;
+    double k = std::min({S * 0.8 / bw, S * 0.8 / bh, 7.0});
+    detail::Surface s(0, 0, S, S, 1);
+    cairo_t* cr = s.cr();
+    cairo_translate(cr, S / 2.0, S / 2.0);
+    cairo_scale(cr, k, k);
+    cairo_translate(cr, -bx, -by);
+    paintEarrings(cr, v, L, {1});
+    return detail::encodeSurface(s);
+  };
   return out;
 }
 

@@ -775,6 +775,7 @@ Drawn drawSkin(int v, const Look&) {
   out.name = names[v % 6];
   out.front = makeSurface(41);
   drawBody(out.front->cr(), skinTone(v));
+  out.thumbMaxY = 520;  // her head and shoulders show the tone better than the whole tiny figure
   return out;
 }
 

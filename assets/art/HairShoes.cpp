@@ -688,6 +688,7 @@ Drawn drawShoes(int v, const Look& L) {
   drawFlat(out.front->cr(), L, v);
   out.fixedBox = true;
   out.bx0 = kShoeX0, out.bx1 = kShoeX1, out.by0 = kShoeY0, out.by1 = kShoeY1;
+  out.thumbOnBody = true;  // a shoe reads best on her foot
   if (d.boot) {
     out.thumbTop = ThumbTop::BlackMarker;
     out.longLength = true;

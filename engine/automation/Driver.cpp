@@ -288,12 +288,13 @@ bool Driver::run(const Command& c) {
   auto afterInput = [&] { waitFrames_ = 2; };
 
   if (c.verb == "wait") {
-    if (waitUntil_ < 0 && waitFrames_ == 0 && waitForDeadline_ != -2) {
+    // First pass starts the wait; step() holds the script until waitUntil_, then runs it again.
+    if (!waitStarted_) {
+      waitStarted_ = true;
       waitUntil_ = gameTime().realtimeSinceStartup() + num(0);
-      waitForDeadline_ = -2;  // marks "this wait has started"
       return false;
     }
-    waitForDeadline_ = -1;
+    waitStarted_ = false;
     return true;
   }
   if (c.verb == "wait-for") {

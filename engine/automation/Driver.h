@@ -70,6 +70,7 @@ private:
   int waitFrames_ = 0;
   double waitUntil_ = -1;
   double waitForDeadline_ = -1;
+  bool waitStarted_ = false;
   bool finished_ = false, failed_ = false;
   std::string failure_;
 };

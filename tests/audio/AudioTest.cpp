@@ -7,9 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Resources.h"
+
+#include <chrono>
+#include <thread>
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -33,7 +37,9 @@ void writeBeep(const fs::path& file, float seconds = 0.2f) {
 class AudioTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    root = fs::temp_directory_path() / "stylora_audio_test";
+    setenv("SDL_AUDIODRIVER", "dummy", 1);  // a silent device that always opens, whatever the machine has
+    // Unique to this process: other checkouts on the machine run the same tests at once.
+    root = fs::temp_directory_path() / ("stylora_audio_test_" + std::to_string(getpid()));
     fs::create_directories(root / "sounds");
     writeBeep(root / "sounds" / "sfx_tap.wav");
     writeBeep(root / "sounds" / "sfx_coin.wav");
@@ -49,6 +55,7 @@ protected:
     Audio::get().clearHistory();
   }
   void TearDown() override { Audio::get().close(); }
+  static void TearDownTestSuite() { fs::remove_all(root); }
   static inline fs::path root;
 };
 
@@ -117,4 +124,37 @@ TEST_F(AudioTest, WithoutASoundCardEverythingStillRuns) {
   a.close();
   if (before) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
   else unsetenv("SDL_AUDIODRIVER");
+}
+
+// The disk driver writes what the mixer plays to a file: a played effect shows up as sound.
+TEST_F(AudioTest, DiskDriverRecordsWhatPlayed) {
+  auto& a = Audio::get();
+  a.close();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  fs::path out = root / "played.raw";
+  fs::remove(out);
+  const char* before = std::getenv("SDL_AUDIODRIVER");
+  std::string saved = before ? before : "";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  setenv("SDL_DISKAUDIODELAY", "0", 1);  // write as fast as the mixer fills, no real-time pacing
+  ASSERT_TRUE(a.open());
+  ASSERT_GE(a.playSound("sfx_tap"), 0);
+  // The device thread writes on its own; wait (bounded) until a loud sample arrives.
+  bool loud = false;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!loud && std::chrono::steady_clock::now() < deadline) {
+    std::ifstream in(out, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (size_t i = 0; i + 1 < bytes.size() && !loud; i += 2) {
+      int16_t v = int16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8));
+      loud = std::abs(int(v)) > 1000;
+    }
+    if (!loud) std::this_thread::yield();
+  }
+  a.close();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (before) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  else unsetenv("SDL_AUDIODRIVER");
+  EXPECT_TRUE(loud) << "the effect reached the output file";
 }

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "engine/automation/Driver.h"
 #include "engine/core/Resources.h"
@@ -21,8 +22,13 @@ struct Run {
 };
 
 // Runs the real game headless on the Showcase scene with a script; the data folder is fresh.
+// Folders unique to this process: other checkouts on the machine run the same tests at once.
+fs::path dirOf(const std::string& name) {
+  return fs::temp_directory_path() / ("stylora_driver_" + std::to_string(getpid()) + "_" + name);
+}
+
 Run runScript(const std::string& name, const std::string& script) {
-  fs::path dir = fs::temp_directory_path() / ("stylora_driver_" + name);
+  fs::path dir = dirOf(name);
   fs::remove_all(dir);
   fs::create_directories(dir / "data");
   fs::path file = dir / "script.txt";
@@ -40,7 +46,6 @@ Run runScript(const std::string& name, const std::string& script) {
   return r;
 }
 
-fs::path dirOf(const std::string& name) { return fs::temp_directory_path() / ("stylora_driver_" + name); }
 
 }  // namespace
 
@@ -69,7 +74,7 @@ wait 0.5
 )");
   EXPECT_EQ(r.exitCode, 0) << r.output;
   auto prefsText = readFileText(dirOf("tap") / "prefs.json");
-  ASSERT_TRUE(prefsText);
+  ASSERT_TRUE(prefsText) << r.output;
   auto prefs = nlohmann::json::parse(*prefsText);
   EXPECT_EQ(prefs["COINS"], (nlohmann::json{{"type", "int"}, {"value", 250}}));
   EXPECT_EQ(prefs["NAME"]["value"], "Ana Maria");
@@ -92,6 +97,7 @@ wait 0.5
         }
   EXPECT_TRUE(sawCount);
   EXPECT_TRUE(fs::exists(dirOf("tap") / "shot.png"));
+  fs::remove_all(dirOf("tap"));
 }
 
 TEST(Driver, AFailingExpectExitsOneNamingTheLine) {
