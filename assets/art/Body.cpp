@@ -20,7 +20,7 @@ double profile(const Knot* k, int n, double y) {
   }
   return k[n - 1].v;
 }
-const Knot kTorso[] = {{NECK_BASE - 4, 19}, {302, 34}, {310, 58}, {318, 77}, {330, 86}, {350, 79}, {BUST_Y, 75},
+const Knot kTorso[] = {{NECK_BASE - 4, 19}, {301, 32}, {308, 52}, {316, 70}, {324, 82}, {336, 87}, {352, 79}, {BUST_Y, 75},
                        {430, 63},           {WAIST_Y, 54}, {528, 66}, {HIP_Y, 81}, {615, 82}, {CROTCH_Y, 80}};
 const Knot kOuter[] = {{HIP_Y, 81}, {615, 83}, {700, 77}, {800, 66}, {KNEE_Y, 55}, {925, 59},
                        {CALF_Y, 60}, {1060, 50}, {1140, 38}, {ANKLE_Y, 31}};
@@ -157,7 +157,7 @@ void legsPath(cairo_t* cr) {
 void bodyPath(cairo_t* cr) {
   std::vector<P> r = {{CX, NECK_TOP - 10}, {CX + NECK_HW - 1, NECK_TOP - 10}, {CX + NECK_HW, 272},
                       {CX + 21, NECK_BASE - 1}};
-  for (double y : {302.0, 310.0, 318.0, 330.0, 350.0, BUST_Y, 430.0, WAIST_Y, 528.0, HIP_Y}) r.push_back({CX + torsoHalf(y), y});
+  for (double y : {301.0, 308.0, 316.0, 324.0, 336.0, 352.0, BUST_Y, 430.0, WAIST_Y, 528.0, HIP_Y}) r.push_back({CX + torsoHalf(y), y});
   auto l = legRight();
   r.insert(r.end(), l.begin(), l.end());
   smooth(cr, symmetric(r, true), true, 0.85);
@@ -173,7 +173,7 @@ void drawBody(cairo_t* cr, Col skin) {
     cairo_new_path(cr);
     armPath(cr, right);
     double sx = right ? 1 : -1;
-    detail::fillCloth(cr, skin, CX + sx * 60, CX + sx * 135);
+    detail::fillCloth(cr, skin, CX + sx * 60, CX + sx * 135, 0.55);
     detail::strokeOutline(cr, line, 1.6);
     cairo_new_path(cr);
     P w = armPoint(1.0);
@@ -188,7 +188,7 @@ void drawBody(cairo_t* cr, Col skin) {
   }
   cairo_new_path(cr);
   bodyPath(cr);
-  detail::fillCloth(cr, skin, CX - 88, CX + 88);
+  detail::fillCloth(cr, skin, CX - 88, CX + 88, 0.5);
   detail::strokeOutline(cr, line, 1.6);
   cairo_save(cr);
   cairo_clip(cr);

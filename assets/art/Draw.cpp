@@ -314,9 +314,9 @@ Picture makeThumb(const std::vector<const Surface*>& layers, PixelBox box, int s
   return p;
 }
 
-void fillCloth(cairo_t* cr, Col base, double xl, double xr) {
+void fillCloth(cairo_t* cr, Col base, double xl, double xr, double depth) {
   cairo_pattern_t* g = cairo_pattern_create_linear(xl, 0, xr, 0);
-  Col dark = darken(base, 0.28), mid = base, light = lighten(base, 0.16);
+  Col dark = darken(base, 0.28 * depth), mid = base, light = lighten(base, 0.16 * depth);
   cairo_pattern_add_color_stop_rgba(g, 0.0, dark.r, dark.g, dark.b, dark.a);
   cairo_pattern_add_color_stop_rgba(g, 0.22, mid.r, mid.g, mid.b, mid.a);
   cairo_pattern_add_color_stop_rgba(g, 0.45, light.r, light.g, light.b, light.a);

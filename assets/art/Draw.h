@@ -64,7 +64,7 @@ Picture makeThumb(const std::vector<const Surface*>& layers, PixelBox box, int s
 
 // Fills the current path with a soft cloth shading (lighter in the middle, darker at the sides between
 // xl and xr), keeps the path.
-void fillCloth(cairo_t* cr, Col base, double xl, double xr);
+void fillCloth(cairo_t* cr, Col base, double xl, double xr, double depth = 1.0);
 // Fills the current path with a vertical gradient, keeps the path.
 void fillVertical(cairo_t* cr, Col top, Col bottom, double y0, double y1);
 void strokeOutline(cairo_t* cr, Col c, double width);   // keeps the path
