@@ -47,11 +47,11 @@ bool parseNumber(const std::string& s, double& out) {
   return !s.empty() && end && *end == 0;
 }
 
-struct VerbSpec {
+struct VerbRule {
   const char* verb;
   int minArgs, maxArgs;  // -1: rest of the line
 };
-const VerbSpec kVerbs[] = {
+const VerbRule kVerbs[] = {
     {"wait", 1, 1},       {"wait-for", 1, 2}, {"tap", 1, 1},        {"tap-at", 2, 2},     {"press", 2, 2},
     {"move", 2, 2},       {"release", 0, 0},  {"type", 1, -1},      {"focus", 1, 1},      {"screenshot", 1, 1},
     {"dump-tree", 1, 1},  {"dump-prefs", 1, 1}, {"set-pref", 3, -1}, {"delete-pref", 1, 1}, {"expect", 2, -1},
@@ -66,9 +66,8 @@ bool parseScript(const std::string& text, std::vector<Command>& out, std::string
   int lineNo = 0;
   while (std::getline(in, raw)) {
     ++lineNo;
-    // '#' starts a comment, except inside the text of "type" and "expect ... text" (a '#' there is
-    // part of what is typed or expected only when the command is quoted... keep it simple: a '#'
-    // preceded by a space or at the start begins a comment).
+    // '#' at the start of a line or after a space starts a comment; one inside a word ("#1",
+    // "Look#2") is part of the text, so typed and expected texts can still hold it.
     std::string line = raw;
     for (size_t i = 0; i < line.size(); ++i)
       if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
@@ -83,17 +82,17 @@ bool parseScript(const std::string& text, std::vector<Command>& out, std::string
     c.verb = line.substr(0, sp);
     c.rest = sp == std::string::npos ? "" : trim(line.substr(sp));
     c.args = splitWords(c.rest);
-    const VerbSpec* spec = nullptr;
+    const VerbRule* rule = nullptr;
     for (auto& v : kVerbs)
-      if (c.verb == v.verb) spec = &v;
-    if (!spec) {
+      if (c.verb == v.verb) rule = &v;
+    if (!rule) {
       error = concat("line ", lineNo, ": unknown command \"", c.verb, "\"");
       return false;
     }
     int n = int(c.args.size());
-    if (n < spec->minArgs || (spec->maxArgs >= 0 && n > spec->maxArgs)) {
-      error = concat("line ", lineNo, ": \"", c.verb, "\" takes ", spec->minArgs,
-                     spec->maxArgs == spec->minArgs ? "" : spec->maxArgs < 0 ? " or more" : concat(" to ", spec->maxArgs),
+    if (n < rule->minArgs || (rule->maxArgs >= 0 && n > rule->maxArgs)) {
+      error = concat("line ", lineNo, ": \"", c.verb, "\" takes ", rule->minArgs,
+                     rule->maxArgs == rule->minArgs ? "" : rule->maxArgs < 0 ? " or more" : concat(" to ", rule->maxArgs),
                      " argument(s), got ", n);
       return false;
     }
@@ -256,6 +255,8 @@ void Driver::fail(const Command& c, const std::string& why) {
 
 void Driver::step() {
   if (finished_) return;
+  // The start scene activates at the start of the first frame, after this hook: begin once it is in.
+  if (next_ == 0 && !scenes().activeScene()) return;
   while (next_ < commands_.size()) {
     if (waitFrames_ > 0) {
       --waitFrames_;

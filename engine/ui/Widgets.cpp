@@ -382,6 +382,8 @@ void LocalizedText::refresh() {
   if (entry_.empty() || !listener_) return;  // not on an enabled node yet: onEnable refreshes
   auto* label = node().getComponent<Label>();
   if (!label) return;
+  // Until the tables are in, the label keeps what the scene gave it (no flash of entry names).
+  if (!Localization::get().ready() || Localization::get().selectedIndex() < 0) return;
   std::string t = Localization::get().text(entry_);
   if (hasArgument_)
     for (size_t p = t.find("XXX"); p != std::string::npos; p = t.find("XXX", p + argument_.size()))

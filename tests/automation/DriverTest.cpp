@@ -51,8 +51,8 @@ Run runScript(const std::string& name, const std::string& script) {
 
 TEST(Driver, TapsAButtonThroughRealInputAndExpectsItsText) {
   auto r = runScript("tap", R"(# a tap goes through SDL events, the raycast and the button
-wait-for Canvas/Buttons/Tap 2
 expect Canvas/Buttons/Count text Taps: 0
+wait-for Canvas/Buttons/Tap 2
 tap Canvas/Buttons/Tap
 expect Canvas/Buttons/Count text Taps: 1
 tap-at 135 193

@@ -173,3 +173,41 @@ TEST_F(UiTest, TextFieldKeepsMaxLengthInCharactersAndEndsOnTapElsewhere) {
   EXPECT_EQ(ended, "Nguyn");
   EXPECT_EQ(endCount, 1);
 }
+
+TEST_F(UiTest, TextFieldShowsTheImeCompositionUntilItIsCommitted) {
+  Node& field = widget(*root, "Name", {400, 80});
+  field.addComponent<UiImage>();
+  Node& text = widget(field, "Text", {380, 60});
+  auto& label = text.addComponent<Label>();
+  auto& tf = field.addComponent<TextField>();
+  tf.maxLength = 4;
+  tf.focus();
+  auto frame = [&](std::initializer_list<SDL_Event> events) {
+    for (auto& e : events) Input::get().handleEvent(e);
+    tf.onUpdate(0.016f);
+    Input::get().endFrame();
+  };
+  SDL_Event editing{};
+  editing.type = SDL_TEXTEDITING;
+  std::snprintf(editing.edit.text, sizeof editing.edit.text, "%s", "zhong");
+  SDL_Event backspace{};
+  backspace.type = SDL_KEYDOWN;
+  backspace.key.keysym.sym = SDLK_BACKSPACE;
+  frame({editing});
+  EXPECT_EQ(tf.text(), "");
+  EXPECT_EQ(label.text(), "zhong") << "the composition shows while the IME works";
+  frame({backspace});  // the IME edits its own composition: the field keeps its text
+  EXPECT_EQ(tf.text(), "");
+  SDL_Event commit{};
+  commit.type = SDL_TEXTINPUT;
+  std::snprintf(commit.text.text, sizeof commit.text.text, "%s", "中文名字很长");
+  SDL_Event cleared{};
+  cleared.type = SDL_TEXTEDITING;
+  frame({commit, cleared});
+  EXPECT_EQ(tf.text(), "中文名字") << "max length counts characters";
+  EXPECT_EQ(label.text(), "中文名字");
+  frame({backspace});
+  EXPECT_EQ(tf.text(), "中文名");
+  tf.endEdit();
+  EXPECT_FALSE(tf.focused());
+}
