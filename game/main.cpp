@@ -13,6 +13,7 @@
 #include "engine/scene/EngineComponents.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UiSystem.h"
+#include "game/data/LoadData.h"
 #include "game/services/ServiceComponents.h"
 
 int main(int argc, char** argv) {
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   eng::registerRenderComponents();
   eng::registerParticleComponents();
   stylora::registerServiceComponents();
+  stylora::registerLoadDataComponent();
 
   eng::App app(config);
   if (!app.init(error)) {

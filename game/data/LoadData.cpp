@@ -10,6 +10,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
 #include "engine/net/Endpoints.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/store/PrefStore.h"
 #include "game/data/ContentPath.h"
 #include "game/data/FirebaseController.h"
@@ -93,8 +94,19 @@ LoadData::~LoadData() { requests_.cancelAll(); }
 
 void LoadData::onStart() {
   if (isDuplicate()) return;
+  // The profile's chest prize reads topic files through the loader; it asks the instance at the
+  // time, so a loader that has gone away leaves it with no text rather than a dangling call.
+  if (GameManager::instance && !GameManager::instance->getText)
+    GameManager::instance->getText = [](const std::string& file, std::function<void(const std::string&)> done) {
+      if (LoadData* loader = LoadData::instance())
+        loader->GetText(file, std::move(done));
+      else
+        done(std::string());
+    };
   LoadTaskData();
 }
+
+void registerLoadDataComponent() { eng::registerComponentType<LoadData>("LoadData"); }
 
 // ---------------------------------------------------------------- texts
 
@@ -376,9 +388,10 @@ void LoadData::RemoveNotExistTopic() {
     if (t.category_id == 1 && std::find(topics.begin(), topics.end(), t.require_topic) == topics.end())
       topics.push_back(t.require_topic);
   for (int id : topics) {
-    std::string text;
-    LoadTextInternal(topicFileName(id), [&](const std::string& t) { text = t; });
-    if (!text.empty()) continue;
+    // Only whether the built-in text is there and not empty matters: look at the file, do not read it.
+    std::error_code ec;
+    auto file = eng::findResource(dataResourceName(topicFileName(id)));
+    if (file && fs::file_size(*file, ec) > 0 && !ec) continue;
     std::erase_if(taskData.tasks, [id](const Task& t) { return t.require_topic == id; });
   }
   eng::logInfo("CheckDone");

@@ -69,6 +69,9 @@ struct SharedServer {
     return started;
   }
   ~SharedServer() {
+    // Closing the client's kept-alive connections first lets the server stop without waiting out
+    // its read time-out.
+    eng::shutdownHttp();
     process.stop();
     std::error_code ec;
     if (!root.empty()) fs::remove_all(root, ec);

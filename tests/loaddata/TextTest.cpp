@@ -1,6 +1,8 @@
 // Data-file texts: built-in, device and server copies, the event item file and the API request.
 #include "tests/loaddata/LoadDataFixture.h"
 
+#include "game/data/GameManager.h"
+
 namespace loaddata_test {
 namespace {
 
@@ -107,6 +109,16 @@ TEST_F(LoadDataTest, ApiResourceDeliversTheBodyAndOnlyLogsAFailure) {
   ASSERT_TRUE(pumpUntil([&] { return log.contains("Errrrrrorrrr"); }));
   drain();
   EXPECT_FALSE(body.has_value());
+}
+
+TEST_F(LoadDataTest, StartSettlesTheTaskFileAndLendsTheProfileItsTextReader) {
+  stylora::GameManager profile;
+  loader->onStart();
+  EXPECT_TRUE(loader->taskDataReady());
+  ASSERT_TRUE(profile.getText);
+  std::string text;
+  profile.getText("topic_1.json", [&](const std::string& t) { text = t; });
+  EXPECT_NE(text.find("10101"), std::string::npos);
 }
 
 TEST_F(LoadDataTest, RequestsStillRunningWhenTheLoaderGoesAwayNeverCallBack) {

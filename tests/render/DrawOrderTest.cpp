@@ -34,6 +34,8 @@ struct OrderCase {
   std::vector<NodeDef> nodes;
   std::vector<std::string> expected;
 };
+// Names the case in test listings instead of a byte dump of the struct.
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.what; }
 
 class DrawOrder : public ::testing::TestWithParam<OrderCase> {};
 

@@ -24,6 +24,8 @@ struct DrawCase {
   // Expected colours at world offsets from the node (in units of the sprite's 100 ppu size).
   Color32 left, right, topRight;
 };
+// Names the case in test listings instead of a byte dump of the struct.
+void PrintTo(const DrawCase& c, std::ostream* os) { *os << c.what; }
 
 class SpritePlacement : public ::testing::TestWithParam<DrawCase> {};
 
