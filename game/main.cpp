@@ -8,7 +8,6 @@
 #include "engine/automation/Driver.h"
 #include "engine/core/Log.h"
 #include "engine/motion/Particles.h"
-#include "engine/net/DeviceServices.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/EngineComponents.h"
 #include "engine/scene/SceneManager.h"
@@ -39,9 +38,6 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  eng::startDeviceServices({app.dataDir(), config.server, config.offline});
-  app.addFrameHook(eng::FramePhase::EndOfFrame, [] { eng::updateDeviceServices(); });
-
   eng::RenderSystem renderSystem;
   renderSystem.clearFirst = false;  // the App clears the whole output, bars included
   renderSystem.callerCleared = true;
@@ -56,7 +52,6 @@ int main(int argc, char** argv) {
   eng::Audio::get().open();
   eng::automation::installAutomation();
 
-  int code = app.run();
-  eng::stopDeviceServices();
-  return code;
+  // The App starts the device services in init and stops them when it goes.
+  return app.run();
 }

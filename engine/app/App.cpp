@@ -179,13 +179,23 @@ FramePixels App::readPixels() const {
   return px;
 }
 
+Letterbox Letterbox::fit(int w, int h) {
+  Letterbox b;
+  if (w <= 0 || h <= 0) return b;
+  b.scale = std::min(float(w) / kCanvasWidth, float(h) / kCanvasHeight);
+  b.x = (float(w) - kCanvasWidth * b.scale) * 0.5f;
+  b.y = (float(h) - kCanvasHeight * b.scale) * 0.5f;
+  return b;
+}
+
 SDL_Rect App::canvasRect() const {
   int w = kCanvasWidth, h = kCanvasHeight;
   if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
-  // The same fit the camera draws with: the whole canvas, centred, bars on the long side.
-  float scale = std::min(float(w) / kCanvasWidth, float(h) / kCanvasHeight);
-  int cw = int(kCanvasWidth * scale + 0.5f), ch = int(kCanvasHeight * scale + 0.5f);
-  return {(w - cw) / 2, (h - ch) / 2, cw, ch};
+  Letterbox b = Letterbox::fit(w, h);
+  int x = int(std::lround(b.x)), y = int(std::lround(b.y));
+  int cw = std::min(w - x, int(std::lround(kCanvasWidth * b.scale)));
+  int ch = std::min(h - y, int(std::lround(kCanvasHeight * b.scale)));
+  return {x, y, cw, ch};
 }
 
 Vec2 App::windowToCanvas(float x, float y) const {
@@ -194,10 +204,7 @@ Vec2 App::windowToCanvas(float x, float y) const {
   if (renderer_) SDL_GetRendererOutputSize(renderer_, &ow, &oh);
   // Window coordinates are in points; the output may have more pixels (high-density displays).
   float px = ww > 0 ? x * float(ow) / float(ww) : x, py = wh > 0 ? y * float(oh) / float(wh) : y;
-  float scale = std::min(float(ow) / kCanvasWidth, float(oh) / kCanvasHeight);
-  if (scale <= 0) return {px, py};
-  float ox = (float(ow) - kCanvasWidth * scale) * 0.5f, oy = (float(oh) - kCanvasHeight * scale) * 0.5f;
-  return {(px - ox) / scale, (py - oy) / scale};
+  return Letterbox::fit(ow, oh).toCanvas({px, py});
 }
 
 void App::setAppFocus(bool focus) {

@@ -23,6 +23,14 @@ namespace eng {
 inline constexpr int kCanvasWidth = 750;
 inline constexpr int kCanvasHeight = 1334;
 
+// Where the whole canvas sits, centred, in an output of w x h pixels (bars on the long side): the
+// same fit the camera draws with.
+struct Letterbox {
+  float scale = 1, x = 0, y = 0;
+  static Letterbox fit(int outputWidth, int outputHeight);
+  Vec2 toCanvas(Vec2 outputPixel) const { return {(outputPixel.x - x) / scale, (outputPixel.y - y) / scale}; }
+};
+
 class App {
 public:
   explicit App(AppConfig config);

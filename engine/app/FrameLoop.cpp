@@ -41,7 +41,6 @@ void FrameLoop::frame(double unscaledDt) {
 
   float dt = t.deltaTime();
   sm.forEachRoot([&](Node& r) { r.update(dt); });
-  TweenManager::instance().update(dt, t.unscaledDeltaTime());
   runHooks(FramePhase::AfterUpdate);
 
   for (int i = 0; i < steps; ++i) {

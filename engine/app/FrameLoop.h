@@ -3,11 +3,12 @@
 //
 //   BeforeUpdate hooks            (input has been handled by the App just before)
 //   scene switch                  (a scene loaded last frame, or a background load allowed to activate)
-//   update                        (persistent root, then the active scene), then tweens
+//   update                        (persistent root, then the active scene)
 //   AfterUpdate hooks
 //   fixed steps of 0.02 s         (0..5; each: fixedUpdate, AfterFixed hooks, routines waiting a step)
 //   timers
 //   routines                      (same "now" for all)
+//   tweens                        (after the routines that start them)
 //   AfterRoutines hooks
 //   late update
 //   BeforeRender hooks, render, AfterRender hooks (overlays), present

@@ -12,6 +12,7 @@
 #include <stb_image.h>
 #pragma GCC diagnostic pop
 
+#include "engine/app/App.h"
 #include "engine/app/AppConfig.h"
 
 namespace fs = std::filesystem;
@@ -46,6 +47,33 @@ TEST(AppConfig, ParsesEveryFlagAndRejectsBadValues) {
     EXPECT_FALSE(eng::parseAppArgs(args, d, err)) << args[0];
     EXPECT_FALSE(err.empty()) << args[0];
   }
+}
+
+TEST(Letterbox, FitsTheWholeCanvasCentredAtAnyWindowSize) {
+  struct Case {
+    int w, h;
+    float scale, x, y;
+  };
+  const Case cases[] = {
+      {750, 1334, 1.f, 0, 0},         // the design size
+      {1500, 1334, 1.f, 375, 0},      // wide: bars left and right
+      {750, 2668, 1.f, 0, 667},       // tall: bars above and below
+      {375, 667, 0.5f, 0, 0},         // half size
+      {1920, 1080, 1080.f / 1334, (1920 - 750 * (1080.f / 1334)) / 2, 0},
+  };
+  for (const Case& c : cases) {
+    auto b = eng::Letterbox::fit(c.w, c.h);
+    EXPECT_FLOAT_EQ(b.scale, c.scale) << c.w << "x" << c.h;
+    EXPECT_NEAR(b.x, c.x, 1e-3) << c.w << "x" << c.h;
+    EXPECT_NEAR(b.y, c.y, 1e-3) << c.w << "x" << c.h;
+    // The canvas corners map back to 0 and to the canvas size.
+    eng::Vec2 tl = b.toCanvas({b.x, b.y}), br = b.toCanvas({b.x + 750 * b.scale, b.y + 1334 * b.scale});
+    EXPECT_NEAR(tl.x, 0, 1e-3);
+    EXPECT_NEAR(br.x, 750, 1e-2);
+    EXPECT_NEAR(br.y, 1334, 1e-2);
+  }
+  // A point on the bar lies outside the canvas.
+  EXPECT_LT(eng::Letterbox::fit(1500, 1334).toCanvas({100, 10}).x, 0);
 }
 
 namespace {

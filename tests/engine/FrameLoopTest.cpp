@@ -4,6 +4,7 @@
 #include "engine/app/App.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Random.h"
+#include "engine/motion/Tween.h"
 #include "engine/routine/Routine.h"
 #include "engine/routine/Timers.h"
 #include "engine/store/PrefStore.h"
@@ -91,6 +92,19 @@ TEST_F(FrameLoopTest, OneFrameRunsItsPhasesInOrder) {
       "destroyed", "main-thread task", "commit", "end-of-frame"};
   EXPECT_EQ(log, want);
   EXPECT_EQ(commits, 1);  // once every frame
+}
+
+TEST_F(FrameLoopTest, EachManagerAdvancesOnceAFrame) {
+  // A one-second tween and a one-second wait end together on 60 frames of 1/60 s: nothing in the
+  // loop advances twice (or not at all) per frame.
+  float value = 0;
+  tweenValue(0, 1, 1.f, [&](float v) { value = v; }).ease(Ease::Linear);
+  frames(30, 1 / 60.0);
+  EXPECT_NEAR(value, 0.5f, 0.02f);
+  frames(30, 1 / 60.0);
+  EXPECT_NEAR(value, 1.f, 1e-4f);
+  EXPECT_EQ(gameTime().frameCount(), 60u);
+  EXPECT_EQ(gameTime().fixedStepCount(), 50u);
 }
 
 TEST_F(FrameLoopTest, HooksCanBeRemovedFromInsideThemselves) {
