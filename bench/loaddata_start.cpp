@@ -33,8 +33,14 @@ struct Content {
 // Everything a cold start does before the menu can offer a topic: the topic setting parsed and
 // indexed, the task file chosen and read, the topics without a built-in item file removed, the
 // types indexed.
+// Arg 1: a later start, with the task file already in the device cache (the device copy is read and
+// compared with the built-in one).
 void BM_ColdStartTaskDataAndTopicIndex(benchmark::State& state) {
   Content content;
+  if (state.range(0) == 1) {
+    auto tasks = eng::readResourceText("tasks").value_or("");
+    stylora::DeviceCache(content.cache).write("tasks.json", tasks);
+  }
   auto base = stylora::builtInLoadDataSettings();
   auto topicsText = eng::readResourceText("settings/topics_data").value_or("");
   size_t tasks = 0;
@@ -53,7 +59,7 @@ void BM_ColdStartTaskDataAndTopicIndex(benchmark::State& state) {
   }
   state.counters["tasks"] = double(tasks);
 }
-BENCHMARK(BM_ColdStartTaskDataAndTopicIndex)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ColdStartTaskDataAndTopicIndex)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 const char* const kPicture = "uploads/item/1/10101.png.bytes";
 

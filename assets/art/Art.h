@@ -32,7 +32,7 @@ struct ItemArt {
   std::string variantName;       // a short English name of the shape ("mini dress", "boots"), for names and diagnostics
 };
 int variantCount(int type);
-ItemArt drawItem(const ItemArtSpec& spec);
+ItemArt drawItem(const ItemArtSpec& request);
 Picture drawTaskCover(const Palette& p, int motif, int variant, uint32_t seed);   // match-setup card
 Picture drawBackground(const Palette& p, int motif, int variant, uint32_t seed);  // 750 x 1334 match background
 Picture drawTopicCard(const Palette& p, int motif, uint32_t seed);

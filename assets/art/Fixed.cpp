@@ -641,9 +641,9 @@ std::vector<std::string> writeFixedArt(const std::filesystem::path& root) {
   }
   {
     // The default one-piece: a plain ivory slip, and the plain separates under it.
-    ItemArtSpec spec{1, 0, {{246, 238, 232, 255}, {236, 226, 220, 255}, {250, 220, 230, 255}, {200, 180, 176, 255}}, 0, 0};
+    ItemArtSpec request{1, 0, {{246, 238, 232, 255}, {236, 226, 220, 255}, {250, 220, 230, 255}, {200, 180, 176, 255}}, 0, 0};
     auto draw = [&](int type, int variant, double cx, double cy, const char* path) {
-      auto L = items::lookOf({type, variant, spec.palette, 0, 0});
+      auto L = items::lookOf({type, variant, request.palette, 0, 0});
       items::Drawn d = type == 1 ? items::drawDress(variant, L) : type == 2 ? items::drawTop(variant, L)
                                                                             : items::drawBottom(variant, L);
       w.put(path, encodeCentred(*d.front, cx, cy));

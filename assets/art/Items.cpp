@@ -131,12 +131,12 @@ int variantCount(int type) {
   }
 }
 
-ItemArt drawItem(const ItemArtSpec& spec) {
-  int n = std::max(1, variantCount(spec.type));
-  int v = ((spec.variant % n) + n) % n;
-  Look L = lookOf(spec);
+ItemArt drawItem(const ItemArtSpec& request) {
+  int n = std::max(1, variantCount(request.type));
+  int v = ((request.variant % n) + n) % n;
+  Look L = lookOf(request);
   Drawn d;
-  switch (spec.type) {
+  switch (request.type) {
     case DressSet: d = drawDress(v, L); break;
     case Top: d = drawTop(v, L); break;
     case Bottom: d = drawBottom(v, L); break;
@@ -144,7 +144,7 @@ ItemArt drawItem(const ItemArtSpec& spec) {
     case Earrings: d = drawEarrings(v, L); break;
     case Bag: d = drawBag(v, L); break;
     case Necklace: d = drawNecklace(v, L); break;
-    case Blush: case Eyebrows: case Eyeshadow: case Lips: case Mascara: d = drawMakeup(spec.type, v, L); break;
+    case Blush: case Eyebrows: case Eyeshadow: case Lips: case Mascara: d = drawMakeup(request.type, v, L); break;
     case Hair: d = drawHair(v, L); break;
     case Lens: d = drawLens(v, L); break;
     case Flowers: d = drawFlowers(v, L); break;
@@ -157,27 +157,27 @@ ItemArt drawItem(const ItemArtSpec& spec) {
     case Skin: d = drawSkin(v, L); break;
     default: {
       // Unknown types still get a visible, well-formed picture: a small charm at the waist.
-      d.front = makeSurface(spec.type);
+      d.front = makeSurface(request.type);
       cairo_t* cr = d.front->cr();
       detail::starPath(cr, body::CX, body::WAIST_Y, 18, 0.5, 5, 0);
       fabric(cr, L, L.accent, body::CX - 18, body::CX + 18, body::WAIST_Y - 18, body::WAIST_Y + 18, false);
       d.name = "charm";
     }
   }
-  return finish(d, spec.type);
+  return finish(d, request.type);
 }
 
 namespace items {
 
-Look lookOf(const ItemArtSpec& spec) {
+Look lookOf(const ItemArtSpec& request) {
   Look L;
-  L.main = detail::toCol(spec.palette.main);
-  L.second = detail::toCol(spec.palette.second);
-  L.accent = detail::toCol(spec.palette.accent);
-  L.trim = detail::toCol(spec.palette.trim);
+  L.main = detail::toCol(request.palette.main);
+  L.second = detail::toCol(request.palette.second);
+  L.accent = detail::toCol(request.palette.accent);
+  L.trim = detail::toCol(request.palette.trim);
   L.main.a = L.second.a = L.accent.a = L.trim.a = 1;
-  L.motif = spec.motif;
-  L.seed = spec.seed;
+  L.motif = request.motif;
+  L.seed = request.seed;
   return L;
 }
 

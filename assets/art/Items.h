@@ -11,14 +11,14 @@ namespace art::items {
 using detail::Col;
 using body::P;
 
-// The colours and pattern one item is drawn with, derived from the spec's palette.
+// The colours and pattern one item is drawn with, derived from the request's palette.
 struct Look {
   Col main, second, accent, trim;
   int motif = 0;
   uint32_t seed = 0;
   Col line() const { return detail::darken(main, 0.5); }
 };
-Look lookOf(const ItemArtSpec& spec);
+Look lookOf(const ItemArtSpec& request);
 
 // Fills the current path as fabric: cloth shading, the motif clipped to it, an outline. Clears the path.
 void fabric(cairo_t* cr, const Look& L, Col base, double xl, double xr, double y0, double y1, bool motif = true,

@@ -214,7 +214,7 @@ double factorFor(int type) {
 struct ItemJob {
   int topicId, type, index, itemId;
   bool inLocal;
-  art::ItemArtSpec spec;
+  art::ItemArtSpec request;
   art::ItemArt art;
 };
 
@@ -318,21 +318,21 @@ int main(int argc, char** argv) {
           j.itemId = tid * 10000 + type * 100 + i + 1;
           j.inLocal = t["in_local"].get<int>() == 1;
           uint32_t seed = mixHash(uint32_t(j.itemId), 0xC0FFEEu);
-          j.spec.type = type;
+          j.request.type = type;
           int vc = std::max(1, art::variantCount(type));
-          j.spec.variant = (i + tid) % vc;
-          j.spec.palette = itemPalette(pal, type, i + tid, seed);
+          j.request.variant = (i + tid) % vc;
+          j.request.palette = itemPalette(pal, type, i + tid, seed);
           // Plain pieces every few items keep a topic's motifs from getting busy.
           // The motif steps on every lap of the palette, so item i and i + 4 never share both.
-          j.spec.motif = (i % 3 == 2) ? 0 : motifs[size_t(i + i / 4) % motifs.size()];
-          j.spec.seed = seed;
+          j.request.motif = (i % 3 == 2) ? 0 : motifs[size_t(i + i / 4) % motifs.size()];
+          j.request.seed = seed;
           jobs.push_back(j);
         }
       }
     }
     runParallel(jobs.size(), [&](size_t i) {
       art::ItemArt& a = jobs[i].art;
-      a = art::drawItem(jobs[i].spec);
+      a = art::drawItem(jobs[i].request);
       a.front.png = toPalettePng(a.front.png);
       a.thumb.png = toPalettePng(a.thumb.png);
       if (a.back) a.back->png = toPalettePng(a.back->png);
@@ -366,7 +366,7 @@ int main(int argc, char** argv) {
       // Two free items per type open every list; then prices and scores rise together, with every
       // fourth item sold for cash.
       double rank = n > 1 ? double(j.index) / double(n - 1) : 0.0;
-      double jitter = double(int(j.spec.seed % 5) - 2) * 0.1;
+      double jitter = double(int(j.request.seed % 5) - 2) * 0.1;
       double score = round1(j.index < 2 ? 2.0 + 0.3 * j.index + jitter * 0.5 : 2.4 + 2.6 * rank + jitter);
       int price = 0, unit = 1;
       if (j.index >= 2) {

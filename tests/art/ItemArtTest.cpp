@@ -30,8 +30,8 @@ Placed place(int type, const art::ItemArt& a) {
 
 TEST(ItemArt, SameSpecGivesIdenticalBytes) {
   for (int type : kTypes) {
-    art::ItemArtSpec spec{type, 1, palette(), 4, 99u};
-    art::ItemArt a = art::drawItem(spec), b = art::drawItem(spec);
+    art::ItemArtSpec request{type, 1, palette(), 4, 99u};
+    art::ItemArt a = art::drawItem(request), b = art::drawItem(request);
     EXPECT_EQ(a.front.png, b.front.png) << "type " << type;
     EXPECT_EQ(a.thumb.png, b.thumb.png) << "type " << type;
     ASSERT_EQ(a.back.has_value(), b.back.has_value());

@@ -345,8 +345,8 @@ bool writeSample(const fs::path& root, int topic, std::string& error) {
     json list = json::array();
     for (int v = 0; v < variantCount(t.id); ++v) {
       ++id;
-      ItemArtSpec spec{t.id, v, pal, (v + t.id) % 10, uint32_t(id)};
-      ItemArt a = drawItem(spec);
+      ItemArtSpec request{t.id, v, pal, (v + t.id) % 10, uint32_t(id)};
+      ItemArt a = drawItem(request);
       std::string base = std::to_string(id);
       if (!writePicture(a.front, resourceFile(root, content(base))) ||
           !writePicture(a.thumb, resourceFile(root, content(base + "_thumb")))) {
