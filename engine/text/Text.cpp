@@ -251,20 +251,20 @@ FontLibrary::Layout FontLibrary::layout(const std::u32string& text, int boxW, in
     p.inkWidth = ink == p.text.size() ? p.width : runWidth(*this, p.text, p.fonts, 0, ink, size);
   }
 
-  // Greedy line filling.
+  // Greedy line filling. A line's width is the sum of its pieces' widths (measured once each),
+  // so filling stays linear in the text's length.
   bool wrap = style.wrap && boxW > 0;
   LineOut line;
-  float lineInk = 0;
+  float lineInk = 0, lineAdvance = 0;
   auto endLine = [&] {
     line.width = lineInk;
     out.width = std::max(out.width, lineInk);
     out.lines.push_back(std::move(line));
     line = LineOut{};
-    lineInk = 0;
+    lineInk = lineAdvance = 0;
   };
   for (auto& p : pieces) {
-    float before = line.text.empty() ? 0.f : runWidth(*this, line.text, line.fonts, 0, line.text.size(), size);
-    if (wrap && !line.text.empty() && before + p.inkWidth > boxW) endLine(), before = 0;
+    if (wrap && !line.text.empty() && lineAdvance + p.inkWidth > boxW) endLine();
     if (wrap && line.text.empty() && p.inkWidth > boxW) {
       // A word wider than the box: break it between characters.
       size_t start = 0;
@@ -273,14 +273,15 @@ FontLibrary::Layout FontLibrary::layout(const std::u32string& text, int boxW, in
         while (end < p.text.size() && runWidth(*this, p.text, p.fonts, start, end + 1, size) <= boxW) ++end;
         line.text = p.text.substr(start, end - start);
         line.fonts.assign(p.fonts.begin() + start, p.fonts.begin() + end);
-        lineInk = runWidth(*this, line.text, line.fonts, 0, line.text.size(), size);
+        lineInk = lineAdvance = runWidth(*this, line.text, line.fonts, 0, line.text.size(), size);
         start = end;
         if (start < p.text.size()) endLine();
       }
     } else {
       line.text += p.text;
       line.fonts.insert(line.fonts.end(), p.fonts.begin(), p.fonts.end());
-      lineInk = before + p.inkWidth;
+      lineInk = lineAdvance + p.inkWidth;
+      lineAdvance += p.width;
     }
     if (p.hardBreak) endLine();
   }
