@@ -112,6 +112,16 @@ TEST_F(LoadDataTest, ServerUnreachableKeepsTheLocalTaskFile) {
   EXPECT_EQ(loader->taskData.version, 6);
 }
 
+TEST_F(LoadDataTest, ChangeLogWithoutTheTaskFileAsksNoServer) {
+  setChangeLog({{"topic_7.json", 3}});
+  eng::LogCapture log;
+  loader->LoadTaskData();
+  EXPECT_TRUE(loader->taskDataReady());
+  EXPECT_EQ(eng::http().activeCount(), 0u);
+  EXPECT_EQ(loader->taskData.version, 6);
+  EXPECT_TRUE(log.contains("Change log has no entry for tasks.json"));
+}
+
 TEST_F(LoadDataTest, TopicsWithoutBuiltInItemFileLeaveTheNormalGame) {
   eng::LogCapture log;
   loader->LoadTaskData();
