@@ -16,9 +16,6 @@ Graphic* hitBelow(Node& n, Vec2 world) {
   if (auto* g = n.getComponent<CanvasGroup>(); g && g->enabled() && !CanvasGroup::blocksRaycastsOf(n)) return nullptr;
   if (auto* m = n.getComponent<RectMask>(); m && m->enabled())
     if (auto* rt = RectTransform::of(n); rt && !rt->containsWorldPoint(world)) return nullptr;
-  if (CanvasGroup::alphaOf(n) <= 0.f && n.getComponent<CanvasGroup>()) {
-    // An invisible group still takes rays only while it blocks raycasts (checked above).
-  }
   auto& kids = n.children();
   for (auto it = kids.rbegin(); it != kids.rend(); ++it)
     if (auto* g = hitBelow(**it, world)) return g;

@@ -31,7 +31,7 @@ void ShowcaseController::onStart() {
     setText(root, "Buttons/Count", "Taps: " + std::to_string(taps_));
     if (auto* bar = at<UiImage>(root, "Footer/Progress/Fill")) bar->fillAmount = std::fmod(taps_ * 0.1f, 1.0001f);
   });
-  if (auto* list = at<RecyclingList>(root, "List")) {
+  if (auto* list = at<RecyclingList>(root, "ListPanel/List")) {
     list->onDrawCell = [](Node& cell, int index, bool) {
       if (auto* l = cell.find("Label") ? cell.find("Label")->getComponent<Label>() : nullptr)
         l->setText("Row " + std::to_string(index + 1) + " of 1,000");
