@@ -428,12 +428,8 @@ class Checker {
   void sizeUp() {
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(res_, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-      // The engine's fonts and string tables are not content: they have their own share of the
-      // installed size (measured by the fonts build), so they are left out of the content budget.
-      if (it.depth() == 0 && it->is_directory() && (it->path().filename() == "fonts" || it->path().filename() == "locale")) {
-        it.disable_recursion_pending();
-        continue;
-      }
+      // Everything the game ships counts, fonts and string tables included: the build makes sure
+      // they are written before this check runs.
       if (it->is_regular_file()) report_.resourceBytes += it->file_size();
     }
   }

@@ -260,7 +260,8 @@ void ParticleSystem::load(const nlohmann::json& f) {
   else if (shapeName == "circle") shape = EmitShape::Circle;
   else if (shapeName == "box") shape = EmitShape::Box;
   else if (shapeName == "cone") shape = EmitShape::Cone;
-  else if (!shapeName.empty()) logWarning("Particle shape ", shapeName, " unknown on ", node().name());
+  // Scene files load fields before the component joins its node, so the warning names no node.
+  else if (!shapeName.empty()) logWarning("Particle shape ", shapeName, " unknown; keeping ", int(shape));
   radius = f.value("radius", radius);
   coneAngle = f.value("coneAngle", coneAngle);
   if (auto it = f.find("boxSize"); it != f.end() && it->is_array() && it->size() == 2)

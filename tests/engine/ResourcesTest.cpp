@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "engine/core/Resources.h"
 
 TEST(Resources, UnsafeRelativePathsAreRefused) {
@@ -16,7 +18,8 @@ TEST(Resources, UnsafeRelativePathsAreRefused) {
 }
 
 TEST(Resources, FindsByNameWithoutExtensionAndWritesAtomically) {
-  auto dir = std::filesystem::temp_directory_path() / "stylora_res_test";
+  // One folder per process: other checkouts may run this binary at the same time.
+  auto dir = std::filesystem::temp_directory_path() / ("stylora_res_test_" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   eng::setResourceRoot(dir);
   ASSERT_TRUE(eng::writeFileAtomic(dir / "topic_1.json", "{}"));

@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/motion/Particles.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/Node.h"
@@ -108,4 +110,16 @@ TEST(Particles, SameSeedGivesSameParticlesAndTheyDraw) {
   releaseRenderResources(sdl);
   SDL_DestroyRenderer(sdl);
   SDL_FreeSurface(surface);
+}
+
+TEST(Particles, SceneFieldsLoadBeforeTheSystemJoinsANode) {
+  // Scene files hand fields over before the component is attached: an unknown value must not
+  // reach for the node.
+  ParticleSystem ps;
+  ps.load(nlohmann::json::parse(R"({"shape": "hexagon", "bursts": [{"time": 0.5, "count": 3}, {"count": 2}],
+                                    "startSize": [0.1, 0.3], "sortingLayer": "Effect"})"));
+  EXPECT_EQ(ps.shape, EmitShape::Point);
+  ASSERT_EQ(ps.bursts.size(), 2u);
+  EXPECT_FLOAT_EQ(ps.bursts[0].time, 0.f);  // sorted by time
+  EXPECT_FLOAT_EQ(ps.startSize.max, 0.3f);
 }
