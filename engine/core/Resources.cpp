@@ -1,5 +1,8 @@
 #include "engine/core/Resources.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -80,8 +83,11 @@ std::optional<std::string> readResourceText(std::string_view name) {
 bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
   std::error_code ec;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+  // A name of its own per writer: two writers of one file (two processes on one data folder, two
+  // threads) must never write into, or rename, each other's half-written copy.
+  static std::atomic<unsigned> counter{0};
   std::filesystem::path tmp = path;
-  tmp += ".tmp";
+  tmp += concat(".", ::getpid(), ".", counter.fetch_add(1), ".tmp");
   {
     std::FILE* f = std::fopen(tmp.c_str(), "wb");
     if (!f) {

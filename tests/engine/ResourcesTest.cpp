@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 #include "engine/core/Resources.h"
 
 TEST(Resources, UnsafeRelativePathsAreRefused) {
@@ -17,6 +21,25 @@ TEST(Resources, UnsafeRelativePathsAreRefused) {
   EXPECT_FALSE(eng::isSafeRelativePath(std::string_view("a\0b", 3)));
 }
 
+TEST(Resources, ConcurrentWritersOfOneFileNeverLeaveAMixedOrTruncatedFile) {
+  auto dir = std::filesystem::temp_directory_path() / ("stylora_res_race_" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  const std::string a(200000, 'a'), b(300000, 'b');
+  std::vector<std::thread> writers;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < 4; ++t)
+    writers.emplace_back([&, t] {
+      for (int i = 0; i < 20; ++i)
+        if (!eng::writeFileAtomic(dir / "shared.json", t % 2 ? a : b)) ++failures;
+    });
+  for (auto& w : writers) w.join();
+  EXPECT_EQ(failures.load(), 0);
+  auto text = eng::readFileText(dir / "shared.json");
+  ASSERT_TRUE(text);
+  EXPECT_TRUE(*text == a || *text == b) << "size " << text->size();
+  std::filesystem::remove_all(dir);
+}
+
 TEST(Resources, FindsByNameWithoutExtensionAndWritesAtomically) {
   // One folder per process: other checkouts may run this binary at the same time.
   auto dir = std::filesystem::temp_directory_path() / ("stylora_res_test_" + std::to_string(getpid()));
@@ -27,6 +50,11 @@ TEST(Resources, FindsByNameWithoutExtensionAndWritesAtomically) {
   EXPECT_EQ(eng::readResourceText("topic_1").value_or(""), "{}");
   EXPECT_EQ(eng::readResourceText("uploads/item/a.png").value_or(""), "png");
   EXPECT_FALSE(eng::findResource("../stylora_res_test/topic_1").has_value());
-  EXPECT_FALSE(std::filesystem::exists(dir / "topic_1.json.tmp"));
+  // Nothing but the two files is left behind: no temporary copy of either.
+  std::vector<std::string> left;
+  for (auto& e : std::filesystem::recursive_directory_iterator(dir))
+    if (e.is_regular_file()) left.push_back(std::filesystem::relative(e.path(), dir).string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"topic_1.json", "uploads/item/a.png"}));
   std::filesystem::remove_all(dir);
 }
