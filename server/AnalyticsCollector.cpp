@@ -13,32 +13,13 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "game/data/RecordJson.h"
 #include "server/PathGuard.h"
 
 namespace stylora::server {
 namespace fs = std::filesystem;
 
 namespace {
-constexpr int kMaxDepth = 64;
-
-bool depthWithin(std::string_view text, int limit) {
-  int depth = 0;
-  bool inString = false, escaped = false;
-  for (char c : text) {
-    if (inString) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > limit) return false;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return true;
-}
 
 // Attribution uploads carry the app and event tokens; the collector's files are not the place
 // to keep them in the clear.
@@ -136,7 +117,7 @@ AnalyticsCollector::SeqByUser& AnalyticsCollector::seenFor(const std::string& ch
   std::ifstream in(file);
   std::string line;
   while (std::getline(in, line)) {
-    if (!depthWithin(line, kMaxDepth)) continue;
+    if (jsonNestingDepth(line) > kMaxJsonDepth) continue;
     nlohmann::ordered_json batch = nlohmann::ordered_json::parse(line, nullptr, false);
     if (batch.is_discarded()) continue;
     auto note = [&](const nlohmann::ordered_json& r) {
@@ -153,7 +134,7 @@ AnalyticsCollector::SeqByUser& AnalyticsCollector::seenFor(const std::string& ch
 
 AnalyticsCollector::Result AnalyticsCollector::append(std::string_view channel, std::string_view body) {
   if (!isValidChannel(channel)) return {400, "channel must be 1-64 of [a-z0-9_]"};
-  if (!depthWithin(body, kMaxDepth)) return {400, "batch nested too deeply"};
+  if (jsonNestingDepth(body) > kMaxJsonDepth) return {400, "batch nested too deeply"};
   nlohmann::ordered_json batch = nlohmann::ordered_json::parse(body.begin(), body.end(), nullptr, false);
   if (batch.is_discarded() || !(batch.is_array() || batch.is_object())) {
     return {400, "batch must be a JSON array or object"};

@@ -6,33 +6,13 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "game/data/RecordJson.h"
 
 namespace stylora {
 namespace {
 
 using nlohmann::json;
 using ordered = nlohmann::ordered_json;
-
-// nlohmann parses recursively; a hostile reply of a million '[' would overflow the stack first.
-constexpr int kMaxDepth = 64;
-
-bool depthWithin(std::string_view text, int limit) {
-  int depth = 0;
-  bool inString = false, escaped = false;
-  for (char c : text) {
-    if (inString) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') inString = false;
-      continue;
-    }
-    if (c == '"') inString = true;
-    else if (c == '[' || c == '{') {
-      if (++depth > limit) return false;
-    } else if (c == ']' || c == '}') --depth;
-  }
-  return true;
-}
 
 // One failure line per document; the reason says where it went wrong.
 struct Reader {
@@ -45,8 +25,8 @@ struct Reader {
   }
 
   std::optional<json> parseObject(std::string_view text) {
-    if (!depthWithin(text, kMaxDepth)) {
-      fail("nested deeper than " + std::to_string(kMaxDepth));
+    if (jsonNestingDepth(text) > kMaxJsonDepth) {
+      fail("nested deeper than " + std::to_string(kMaxJsonDepth));
       return std::nullopt;
     }
     json doc = json::parse(text.begin(), text.end(), nullptr, false);
