@@ -22,8 +22,9 @@ struct TweenState {
   std::function<void()> onComplete;
   std::function<void()> onUpdate;
 
-  float elapsed = 0.f;  // time since the delay ended
-  float waited = 0.f;
+  // Sums of many frame deltas: double, so a 1 s tween ends on the frame its second is up.
+  double elapsed = 0.0;  // time since the delay ended
+  double waited = 0.0;
   bool started = false;
   bool dead = false;
 };
@@ -112,7 +113,7 @@ static void step(TweenState& s, float dt) {
   if (!s.started) {
     s.waited += dt;
     if (s.waited < s.delay) return;
-    dt = s.waited - s.delay;
+    dt = float(s.waited - s.delay);
     s.started = true;
     if (s.begin) s.begin();
   }
@@ -121,14 +122,15 @@ static void step(TweenState& s, float dt) {
     finish(s, true);
     return;
   }
-  float cycles = s.elapsed / s.duration;
-  bool done = s.loops > 0 && cycles >= float(s.loops);
+  double cycles = s.elapsed / s.duration;
+  // Frame deltas are floats: a microsecond short of the end is the end.
+  bool done = s.loops > 0 && cycles >= double(s.loops) - 1e-6 / s.duration;
   if (done) {
     finish(s, true);
     return;
   }
   int cycle = int(std::floor(cycles));
-  float t = cycles - float(cycle);
+  float t = float(cycles - double(cycle));
   if (s.loopType == LoopType::Yoyo && (cycle % 2) == 1) t = 1.f - t;
   if (s.apply) s.apply(applyEase(s.ease, t, s.overshoot));
   if (s.onUpdate) s.onUpdate();

@@ -41,6 +41,14 @@ inline void writeFile(const fs::path& path, std::string_view bytes) {
 }
 
 inline std::string readFile(const fs::path& path) { return eng::readFileText(path).value_or(std::string()); }
+// Temporary files an atomic write left behind anywhere below a folder (every writer names its own).
+inline int leftoverTempFiles(const fs::path& dir) {
+  int n = 0;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+    if (it->path().extension() == ".tmp") ++n;
+  return n;
+}
 
 // A w x h PNG of one colour.
 inline std::string pngBytes(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {

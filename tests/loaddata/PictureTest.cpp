@@ -68,7 +68,7 @@ TEST_F(PictureTest, ServerPictureIsDeliveredAndCachedUnderItsFullContentPath) {
   ASSERT_TRUE(r.sprite);
   EXPECT_EQ(r.sprite->texture->width(), 5);
   EXPECT_EQ(readFile(cacheDir / "uploads/item/7/702.png.bytes"), pngBytes(5, 3, 0, 0, 255));
-  EXPECT_FALSE(fs::exists(cacheDir / "uploads/item/7/702.png.bytes.tmp"));
+  EXPECT_EQ(leftoverTempFiles(cacheDir), 0);
 
   // Once cached, the server is not needed again.
   stopServer();

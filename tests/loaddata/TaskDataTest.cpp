@@ -71,7 +71,7 @@ TEST_F(LoadDataTest, NewerChangeLogFetchesTheServerCopyAndStoresIt) {
   EXPECT_EQ(loader->taskData.version, 7);
   EXPECT_EQ(taskIds(loader->taskData), std::vector<int>{70});
   EXPECT_EQ(readFile(cacheDir / "tasks.json"), tasksJson(7, 70));
-  EXPECT_FALSE(fs::exists(cacheDir / "tasks.json.tmp"));
+  EXPECT_EQ(leftoverTempFiles(cacheDir), 0);
 
   // The stored copy is now the device copy: the next start needs no server.
   stopServer();

@@ -120,3 +120,15 @@ TEST(TweenPath, LinearPathMovesAtEvenSpeedThroughWaypoints) {
   EXPECT_NEAR(top.x, 1.f, 0.02f);
   EXPECT_NEAR(top.y, 1.f, 0.05f);
 }
+
+TEST_F(TweenTest, OneSecondTweenEndsOnTheSixtiethFrameAtSixtyFramesASecond) {
+  bool done = false;
+  float v = 0.f;
+  tweenValue(0.f, 1.f, 1.f, [&](float x) { v = x; }).ease(Ease::Linear).onComplete([&] { done = true; });
+  const float dt = 1.f / 60.f;
+  for (int i = 0; i < 59; ++i) TweenManager::instance().update(dt, dt);
+  EXPECT_FALSE(done);
+  TweenManager::instance().update(dt, dt);
+  EXPECT_TRUE(done);
+  EXPECT_FLOAT_EQ(v, 1.f);
+}
