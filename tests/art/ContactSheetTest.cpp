@@ -1,33 +1,16 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <vector>
 #include <fstream>
 
 #include "assets/art/contact_sheet/Sheet.h"
 #include "tests/art/Decode.h"
+#include "tests/art/ScratchDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-// Each test has its own folder: ctest runs them as separate processes at the same time.
-fs::path freshDir(const std::string& name) {
-  // Per process too: two runs of this binary on one build tree must not delete each other's files.
-  fs::path d = fs::path(STYLORA_BINARY_DIR) / "test-art" / (name + "-" + std::to_string(getpid()));
-  fs::remove_all(d);
-  fs::create_directories(d);
-  // Gone again when the process ends, so repeated runs leave nothing behind.
-  static struct Sweep {
-    std::vector<fs::path> dirs;
-    ~Sweep() {
-      std::error_code ec;
-      for (const auto& dir : dirs) fs::remove_all(dir, ec);
-    }
-  } sweep;
-  sweep.dirs.push_back(d);
-  return d;
-}
+fs::path freshDir(const std::string& name) { return arttest::scratchDir(name); }
 }  // namespace
 
 TEST(ContactSheet, TopicSheetAndOutfitFromASampleCatalog) {

@@ -1,35 +1,19 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <vector>
 #include <fstream>
 #include <set>
 
 #include "assets/art/Art.h"
 #include "assets/art/contact_sheet/Sheet.h"
 #include "tests/art/Decode.h"
+#include "tests/art/ScratchDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-fs::path tempDir(const std::string& name) {
-  // Per process too: two runs of this binary on one build tree must not delete each other's files.
-  fs::path d = fs::path(STYLORA_BINARY_DIR) / "test-art" / (name + "-" + std::to_string(getpid()));
-  fs::remove_all(d);
-  fs::create_directories(d);
-  // Gone again when the process ends, so repeated runs leave nothing behind.
-  static struct Sweep {
-    std::vector<fs::path> dirs;
-    ~Sweep() {
-      std::error_code ec;
-      for (const auto& dir : dirs) fs::remove_all(dir, ec);
-    }
-  } sweep;
-  sweep.dirs.push_back(d);
-  return d;
-}
+fs::path tempDir(const std::string& name) { return arttest::scratchDir(name); }
 bool opaqueAt(const Decoded& d, double left, double top, double x, double y) {
   int px = int(x - left), py = int(y - top);
   return px >= 0 && py >= 0 && px < d.w && py < d.h && d.alpha(px, py) > 200;
