@@ -112,4 +112,34 @@ bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes) 
   return true;
 }
 
+int sweepUnfinishedAtomicWrites(const std::filesystem::path& dir) {
+  namespace fs = std::filesystem;
+  const std::string own = concat(".", ::getpid(), ".");
+  int removed = 0;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (it->is_symlink(ec) || !it->is_regular_file(ec)) continue;
+    // Names look like "<file>.<pid>.<counter>.tmp".
+    std::string name = it->path().filename().string();
+    if (name.size() < 8 || name.compare(name.size() - 4, 4, ".tmp") != 0) continue;
+    size_t counterDot = name.rfind('.', name.size() - 5);
+    if (counterDot == std::string::npos || counterDot == 0) continue;
+    size_t pidDot = name.rfind('.', counterDot - 1);
+    if (pidDot == std::string::npos) continue;
+    auto digits = [&](size_t from, size_t to) {
+      if (to <= from) return false;
+      for (size_t i = from; i < to; ++i)
+        if (name[i] < '0' || name[i] > '9') return false;
+      return true;
+    };
+    if (!digits(pidDot + 1, counterDot) || !digits(counterDot + 1, name.size() - 4)) continue;
+    if (name.compare(pidDot, own.size(), own) == 0) continue;  // a write of ours, maybe in progress
+    std::error_code rm;
+    if (fs::remove(it->path(), rm)) ++removed;
+  }
+  if (removed > 0) logInfo("Removed ", removed, " unfinished write(s) left by an earlier run in ", dir.string());
+  return removed;
+}
+
 }  // namespace eng

@@ -30,5 +30,8 @@ std::optional<std::vector<uint8_t>> readFileBytes(const std::filesystem::path& p
 std::optional<std::string> readFileText(const std::filesystem::path& path);
 // Writes through a temporary file and a rename, so a crash never leaves a truncated file.
 bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+// Removes the temporary files that writeFileAtomic calls of earlier processes left below dir when
+// they were killed mid-write (this process's own are left alone). Returns how many went.
+int sweepUnfinishedAtomicWrites(const std::filesystem::path& dir);
 
 }  // namespace eng

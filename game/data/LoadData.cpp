@@ -94,6 +94,8 @@ LoadData::~LoadData() { requests_.cancelAll(); }
 
 void LoadData::onStart() {
   if (isDuplicate()) return;
+  // A run killed mid-download leaves its temporary copy behind; nothing will ever finish it.
+  eng::sweepUnfinishedAtomicWrites(cache_.root());
   // The profile's chest prize reads topic files through the loader; it asks the instance at the
   // time, so a loader that has gone away leaves it with no text rather than a dangling call.
   if (GameManager::instance && !GameManager::instance->getText)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <thread>
 
 #include "engine/core/Resources.h"
@@ -57,4 +58,25 @@ TEST(Resources, FindsByNameWithoutExtensionAndWritesAtomically) {
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"topic_1.json", "uploads/item/a.png"}));
   std::filesystem::remove_all(dir);
+}
+
+TEST(Resources, SweepRemovesOnlyUnfinishedWritesOfEarlierRuns) {
+  namespace fs = std::filesystem;
+  auto dir = fs::temp_directory_path() / ("stylora_sweep_test_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "uploads/item");
+  auto touch = [&](const std::string& rel) { std::ofstream(dir / rel) << "x"; };
+  const std::string own = std::to_string(getpid());
+  touch("tasks.json.1.0.tmp");                     // a dead run's write: goes
+  touch("uploads/item/a.png.bytes.77.12.tmp");     // also below: goes
+  touch("topic_1.json." + own + ".3.tmp");         // ours, maybe still being written: stays
+  touch("notes.tmp");                              // not a writer's name: stays
+  touch("tasks.json");
+  EXPECT_EQ(eng::sweepUnfinishedAtomicWrites(dir), 2);
+  EXPECT_FALSE(fs::exists(dir / "tasks.json.1.0.tmp"));
+  EXPECT_FALSE(fs::exists(dir / "uploads/item/a.png.bytes.77.12.tmp"));
+  EXPECT_TRUE(fs::exists(dir / ("topic_1.json." + own + ".3.tmp")));
+  EXPECT_TRUE(fs::exists(dir / "notes.tmp"));
+  EXPECT_TRUE(fs::exists(dir / "tasks.json"));
+  fs::remove_all(dir);
 }
