@@ -10,7 +10,7 @@ STYLORA_PACKAGES=(
   libcairo2-dev libharfbuzz-dev libharfbuzz-bin
   fonts-noto-core fonts-noto-cjk
   libgtest-dev libgmock-dev libbenchmark-dev
-  libpng-dev
+  libpng-dev zlib1g-dev
   libvorbis-dev libogg-dev
 )
 
