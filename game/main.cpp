@@ -13,6 +13,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UiSystem.h"
 #include "game/data/LoadData.h"
+#include "game/events/LeaderboardGenerator.h"
 #include "game/services/ServiceComponents.h"
 
 int main(int argc, char** argv) {
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   eng::registerParticleComponents();
   stylora::registerServiceComponents();
   stylora::registerLoadDataComponent();
+  stylora::LeaderboardGenerator::registerType();
 
   eng::App app(config);
   if (!app.init(error)) {

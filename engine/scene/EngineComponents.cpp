@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/motion/Particles.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/time/Time.h"
 
@@ -50,9 +49,6 @@ Routine RoutineMover::run() {
   } while (true);
 }
 
-void registerEngineComponents() {
-  registerComponentType<RoutineMover>("RoutineMover");
-  registerParticleComponents();
-}
+void registerEngineComponents() { registerComponentType<RoutineMover>("RoutineMover"); }
 
 }  // namespace eng
