@@ -161,37 +161,32 @@ std::vector<EventUserModel> toEventUsers(const GenLeaderboardModel& board) {
   return out;
 }
 
-std::optional<GenLeaderboardModel> parseGenLeaderboardModel(std::string_view text, std::string_view source) {
+namespace {
+// The generated, cached and served-data forms are all one object holding one list of entries.
+template <class Model, class Users>
+std::optional<Model> parseBoard(std::string_view text, std::string_view source, const char* key,
+                                Users Model::*users) {
   Reader r{source, {}};
-  GenLeaderboardModel model;
+  Model model;
   auto doc = r.parseObject(text);
-  if (!doc || !r.readUsers(*doc, "leaderboards", model.leaderboards)) {
+  if (!doc || !r.readUsers(*doc, key, model.*users)) {
     r.report();
     return std::nullopt;
   }
   return model;
+}
+}  // namespace
+
+std::optional<GenLeaderboardModel> parseGenLeaderboardModel(std::string_view text, std::string_view source) {
+  return parseBoard(text, source, "leaderboards", &GenLeaderboardModel::leaderboards);
 }
 
 std::optional<EventLeaderboardModel> parseEventLeaderboardModel(std::string_view text, std::string_view source) {
-  Reader r{source, {}};
-  EventLeaderboardModel model;
-  auto doc = r.parseObject(text);
-  if (!doc || !r.readUsers(*doc, "leader_boards", model.leader_boards)) {
-    r.report();
-    return std::nullopt;
-  }
-  return model;
+  return parseBoard(text, source, "leader_boards", &EventLeaderboardModel::leader_boards);
 }
 
 std::optional<DataReponse> parseDataReponse(std::string_view text, std::string_view source) {
-  Reader r{source, {}};
-  DataReponse model;
-  auto doc = r.parseObject(text);
-  if (!doc || !r.readUsers(*doc, "leader_boards", model.leader_boards)) {
-    r.report();
-    return std::nullopt;
-  }
-  return model;
+  return parseBoard(text, source, "leader_boards", &DataReponse::leader_boards);
 }
 
 std::optional<ResponseAPI> parseResponseAPI(std::string_view text, std::string_view source) {
