@@ -112,7 +112,8 @@ bool App::init(std::string& error) {
   if (config_.headless && config_.seed) installDeviceClock(std::make_unique<FixedDeviceClock>(kSeededDeviceClockStart, 0, true));
 
   if (config_.headless) {
-    canvas_ = SDL_CreateRGBSurfaceWithFormat(0, kCanvasWidth, kCanvasHeight, 32, SDL_PIXELFORMAT_RGBA32);
+    // ARGB8888, the format every texture is uploaded in: copies onto the canvas need no conversion.
+    canvas_ = SDL_CreateRGBSurfaceWithFormat(0, kCanvasWidth, kCanvasHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     renderer_ = canvas_ ? SDL_CreateSoftwareRenderer(canvas_) : nullptr;
     if (!renderer_) {
       error = concat("Cannot create the off-screen canvas: ", SDL_GetError());
