@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Listeners.h"
+
 namespace eng {
 
 class Localization {
@@ -47,9 +49,8 @@ public:
   std::string text(std::string_view entry) const;
   bool hasEntry(std::string_view entry) const;
 
-  // Called after every applied selection (labels refresh their text).
-  int addListener(std::function<void()> fn);
-  void removeListener(int id);
+  // Told after every applied selection (labels refresh their text).
+  Listeners<void()> languageChanged;
 
   static constexpr std::string_view kDefaultOrder[6] = {"CN", "EN", "FR", "PT", "ES", "VN"};
 
@@ -65,8 +66,6 @@ private:
   int pending_ = -1;
   uint64_t generation_ = 0;
   std::vector<std::function<void()>> pendingDone_;
-  std::vector<std::pair<int, std::function<void()>>> listeners_;
-  int nextListener_ = 1;
 };
 
 // Parses one table file: {"locale": "EN", "entries": {"name": "text", ...}}. Empty on bad input.

@@ -101,7 +101,7 @@ Tween TweenManager::add(std::shared_ptr<TweenState> state) {
 
 void TweenManager::watch(Node* node) {
   if (watched_.count(node)) return;
-  int id = node->addDestroyListener([this](Node& n) {
+  int id = node->destroyListeners.add([this](Node& n) {
     watched_.erase(&n);
     killTweensOf(&n, false);
   });

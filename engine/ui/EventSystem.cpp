@@ -81,7 +81,7 @@ H* EventSystem::findHandler(Node* from) const {
 }
 
 void EventSystem::forgetDestroyed() {
-  if (listenedNode_ && pressListener_) listenedNode_->removeDestroyListener(pressListener_);
+  if (listenedNode_ && pressListener_) listenedNode_->destroyListeners.remove(pressListener_);
   listenedNode_ = nullptr;
   pressListener_ = 0;
 }
@@ -112,7 +112,7 @@ void EventSystem::pointerDown(Vec2 design) {
   if (!pressNode_) return;
   // A press on something that goes away mid-press must not leave us holding it.
   listenedNode_ = pressNode_;
-  pressListener_ = pressNode_->addDestroyListener([this](Node&) {
+  pressListener_ = pressNode_->destroyListeners.add([this](Node&) {
     pressNode_ = nullptr;
     pressHandler_ = dragHandler_ = nullptr;
     lastPress_ = nullptr;

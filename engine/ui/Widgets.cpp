@@ -391,13 +391,13 @@ void LocalizedText::refresh() {
 }
 
 void LocalizedText::onEnable() {
-  if (!listener_) listener_ = Localization::get().addListener([this] { refresh(); });
+  if (!listener_) listener_ = Localization::get().languageChanged.add([this] { refresh(); });
   refresh();
 }
 
 
 void LocalizedText::onDisable() {
-  if (listener_) Localization::get().removeListener(listener_);
+  if (listener_) Localization::get().languageChanged.remove(listener_);
   listener_ = 0;
 }
 

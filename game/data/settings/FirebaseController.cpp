@@ -55,7 +55,7 @@ FirebaseController::FirebaseController() = default;
 
 FirebaseController::~FirebaseController() {
   *alive_ = false;
-  if (sceneListener_) eng::scenes().removeActiveSceneChangedListener(sceneListener_);
+  if (sceneListener_) eng::scenes().activeSceneChanged.remove(sceneListener_);
 }
 
 std::string FirebaseController::builtInText(std::string_view key) {
@@ -117,7 +117,7 @@ void FirebaseController::onInstanceAwake() {
 
 void FirebaseController::onDestroy() {
   raceTimer_.stop();
-  if (sceneListener_) eng::scenes().removeActiveSceneChangedListener(sceneListener_);
+  if (sceneListener_) eng::scenes().activeSceneChanged.remove(sceneListener_);
   sceneListener_ = 0;
 }
 
@@ -178,7 +178,7 @@ void FirebaseController::InitFirebase() {
   if (initRequested_) return;
   initRequested_ = true;
   if (!sceneListener_) {
-    sceneListener_ = eng::scenes().addActiveSceneChangedListener(
+    sceneListener_ = eng::scenes().activeSceneChanged.add(
         [this](const std::string&, const std::string& to) { onSceneChanged(to); });
   }
   appKey = builtInText(kAppKey);
