@@ -11,7 +11,7 @@
 
 namespace eng {
 
-Audio& Audio::get() {
+Audio& audio() {
   static Audio a;
   return a;
 }

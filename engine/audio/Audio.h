@@ -17,8 +17,6 @@ namespace eng {
 
 class Audio {
 public:
-  static Audio& get();
-
   // Opens the output device (idempotent). False when none could be opened: the game runs silent.
   bool open();
   void close();
@@ -66,5 +64,8 @@ private:
   std::map<std::string, Mix_Music*, std::less<>> musics_;
   std::vector<std::string> history_;
 };
+
+// The one audio output of the program.
+Audio& audio();
 
 }  // namespace eng

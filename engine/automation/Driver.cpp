@@ -279,7 +279,7 @@ void Driver::pushPointer(uint32_t type, Vec2 design) {
   if (type == SDL_MOUSEMOTION) {
     e.motion.x = int(std::lround(w.x));
     e.motion.y = int(std::lround(w.y));
-    e.motion.state = Input::get().pointerDown() ? SDL_BUTTON_LMASK : 0;
+    e.motion.state = input().pointerDown() ? SDL_BUTTON_LMASK : 0;
   } else {
     e.button.button = SDL_BUTTON_LEFT;
     e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
@@ -386,7 +386,7 @@ bool Driver::run(const Command& c) {
     return true;
   }
   if (c.verb == "release") {
-    pushPointer(SDL_MOUSEBUTTONUP, Input::get().pointerPosition());
+    pushPointer(SDL_MOUSEBUTTONUP, input().pointerPosition());
     afterInput();
     return true;
   }

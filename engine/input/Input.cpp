@@ -4,7 +4,7 @@
 
 namespace eng {
 
-Input& Input::get() {
+Input& input() {
   static Input in;
   return in;
 }

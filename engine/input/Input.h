@@ -20,8 +20,6 @@ namespace eng {
 
 class Input {
 public:
-  static Input& get();
-
   // True when the event was a pointer, key or text event this class used.
   bool handleEvent(const SDL_Event& e);
   void endFrame();
@@ -66,5 +64,8 @@ private:
   std::string typed_, composition_;
   int backspaces_ = 0;
 };
+
+// The one pointer and key input of the program.
+Input& input();
 
 }  // namespace eng

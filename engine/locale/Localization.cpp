@@ -9,7 +9,7 @@
 
 namespace eng {
 
-Localization& Localization::get() {
+Localization& localization() {
   static Localization instance;
   return instance;
 }

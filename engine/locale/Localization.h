@@ -21,7 +21,6 @@ public:
   using Table = std::map<std::string, std::string, std::less<>>;
 
   // The process-wide instance the game and the labels use.
-  static Localization& get();
 
   // Starts loading the tables from the built-in resources ("locale/locales", "locale/<code>").
   // Readiness arrives through the main-thread queue. Calling it again reloads.
@@ -67,6 +66,9 @@ private:
   uint64_t generation_ = 0;
   std::vector<std::function<void()>> pendingDone_;
 };
+
+// The one set of string tables of the program.
+Localization& localization();
 
 // Parses one table file: {"locale": "EN", "entries": {"name": "text", ...}}. Empty on bad input.
 Localization::Table parseStringTable(std::string_view json, std::string* error = nullptr);

@@ -67,7 +67,7 @@ UiHit uiRaycast(Vec2 world) {
   return {};
 }
 
-EventSystem& EventSystem::get() {
+EventSystem& eventSystem() {
   static EventSystem es;
   return es;
 }
@@ -193,7 +193,7 @@ void EventSystem::pointerUp(Vec2 design) {
 }
 
 void EventSystem::update() {
-  for (auto& ev : Input::get().pointerEvents()) {
+  for (auto& ev : input().pointerEvents()) {
     switch (ev.phase) {
       case Input::PointerPhase::Down: pointerDown(ev.position); break;
       case Input::PointerPhase::Move: pointerMove(ev.position); break;

@@ -56,11 +56,11 @@ void ShowcaseController::onStart() {
     std::string path = std::string("Languages/") + codes[i];
     if (auto* b = at<Button>(root, path.c_str())) b->setOnClick([i] {
       prefs().setString("LANGUAGE", codes[i]);
-      Localization::get().selectLocale(i);
+      localization().selectLocale(i);
     });
   }
-  int current = Localization::get().indexOf(prefs().getString("LANGUAGE", "EN"));
-  Localization::get().selectLocale(current < 0 ? 1 : current);
+  int current = localization().indexOf(prefs().getString("LANGUAGE", "EN"));
+  localization().selectLocale(current < 0 ? 1 : current);
   // The animator's clip fires "PlayParticle" at the top of each bounce: sparkles and a count.
   if (auto* anim = at<Animator>(root, "Motion/Bouncer")) anim->on("PlayParticle", [this, &root](std::optional<int>) {
     ++events_;

@@ -34,8 +34,8 @@ SDL_Event finger(uint32_t type, SDL_FingerID id, float x, float y) {
 
 class InputTest : public ::testing::Test {
 protected:
-  void SetUp() override { Input::get().reset(); }
-  Input& in() { return Input::get(); }
+  void SetUp() override { input().reset(); }
+  Input& in() { return input(); }
 };
 
 }  // namespace

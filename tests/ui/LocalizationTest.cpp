@@ -21,7 +21,7 @@ protected:
     runMainThreadTasks();
     loc().reset();
   }
-  Localization& loc() { return Localization::get(); }
+  Localization& loc() { return localization(); }
   void setSmallTables() {
     loc().setTables({"CN", "EN", "FR"}, {{{"hello", "你好"}, {"only_cn", "仅"}},
                                          {{"hello", "Hello"}, {"bye", "Bye"}},

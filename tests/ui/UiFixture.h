@@ -14,14 +14,14 @@ namespace eng::testui {
 class UiTest : public ::testing::Test {
 public:
   void SetUp() override {
-    EventSystem::get().reset();
-    Input::get().reset();
+    eventSystem().reset();
+    input().reset();
     root = std::make_unique<Node>("Canvas");
     canvas = &root->addComponent<Canvas>();
     canvas->place();
   }
   void TearDown() override {
-    EventSystem::get().reset();
+    eventSystem().reset();
     root.reset();
   }
   // A child with a rect: anchors at one point, size, anchored position.
@@ -43,11 +43,11 @@ public:
   // Design pixels (y down) of a widget's centre.
   static Vec2 centre(Node& n) { return Input::worldToDesign(rectOf(n).worldCenter()); }
   void tap(Vec2 design) {
-    EventSystem::get().pointerDown(design);
-    EventSystem::get().pointerUp(design);
+    eventSystem().pointerDown(design);
+    eventSystem().pointerUp(design);
   }
   void drag(Vec2 from, Vec2 to, int steps = 8) {
-    auto& es = EventSystem::get();
+    auto& es = eventSystem();
     es.pointerDown(from);
     for (int i = 1; i <= steps; ++i) es.pointerMove(from + (to - from) * (float(i) / steps));
     es.pointerUp(to);
