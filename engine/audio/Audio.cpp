@@ -41,6 +41,8 @@ bool Audio::open() {
   return true;
 }
 
+bool Audio::ready() { return open_ || (wanted_ && !triedOpen_ && open()); }
+
 void Audio::close() {
   if (!open_) {
     triedOpen_ = false;
@@ -107,7 +109,7 @@ void Audio::playMusic(std::string_view name, float fadeIn, bool loop) {
   musicLoop_ = loop;
   musicPaused_ = false;
   note(concat("music:", name));
-  if (musicMuted_ || !open_) return;
+  if (musicMuted_ || !ready()) return;
   Mix_Music* m = musicFile(name);
   if (!m) return;
   int loops = loop ? -1 : 1;
@@ -133,7 +135,7 @@ void Audio::pauseMusic() {
 
 void Audio::resumeMusic() {
   musicPaused_ = false;
-  if (musicMuted_ || !open_) return;
+  if (musicMuted_ || !ready()) return;
   if (playingMusic_ && Mix_PlayingMusic()) Mix_ResumeMusic();
   else if (!music_.empty()) {
     std::string again = music_;
@@ -149,7 +151,7 @@ bool Audio::musicPlaying() const {
 int Audio::playSound(std::string_view name, float volume) {
   if (soundMuted_) return -1;
   note(concat("sound:", name));
-  if (!open_) return -1;
+  if (!ready()) return -1;
   Mix_Chunk* c = chunk(name);
   if (!c) return -1;
   int ch = Mix_PlayChannel(-1, c, 0);
