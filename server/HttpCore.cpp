@@ -528,6 +528,8 @@ struct Connection : std::enable_shared_from_this<Connection> {
   // destroy the reply before the client reads it. So: stop sending, read until the client closes
   // (briefly), then close.
   void lingerClose() {
+    // A stopping server has nothing more to say and waits for nobody.
+    if (core.stopping) return close();
     state = State::Lingering;
     deadline = Clock::now() + std::chrono::milliseconds(std::min(2000, core.limits.headerTimeoutMs));
     error_code ec;
@@ -559,8 +561,16 @@ void HttpCore::Impl::forEachConnection(F f) {
 
 void HttpCore::Impl::sweep(Worker& w) {
   const auto now = Clock::now();
-  for (Connection* c : w.all)
-    if (c->deadline <= now) c->close();
+  for (Connection* c : w.all) {
+    if (c->deadline > now) continue;
+    // A client that stopped reading leaves our reply in the send buffer; a reset frees it now
+    // instead of when the kernel gives up.
+    if (c->state == Connection::State::Writing) {
+      error_code ec;
+      c->socket.set_option(asio::socket_base::linger(true, 0), ec);
+    }
+    c->close();
+  }
   w.sweep.expires_after(tick);
   w.sweep.async_wait([this, &w](error_code ec) {
     if (!ec) sweep(w);
