@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
-#include "game/data/RecordJson.h"
+#include "game/data/catalog/RecordJson.h"
 
 using namespace stylora;
 

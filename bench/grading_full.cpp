@@ -6,9 +6,9 @@
 
 #include "engine/core/Random.h"
 #include "engine/store/PrefStore.h"
-#include "game/data/CatalogIndex.h"
-#include "game/judging/ScoreController.h"
-#include "game/judging/WinRateController.h"
+#include "game/data/catalog/CatalogIndex.h"
+#include "game/judging/scoring/ScoreController.h"
+#include "game/judging/scoring/WinRateController.h"
 
 using namespace stylora;
 

@@ -8,10 +8,10 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
-#include "game/data/CatalogIndex.h"
-#include "game/data/ContentPath.h"
-#include "game/data/LoadData.h"
-#include "game/data/RecordJson.h"
+#include "game/data/catalog/CatalogIndex.h"
+#include "game/data/loading/ContentPath.h"
+#include "game/data/loading/LoadData.h"
+#include "game/data/catalog/RecordJson.h"
 
 namespace {
 namespace fs = std::filesystem;

@@ -12,8 +12,8 @@
 #include "engine/scene/EngineComponents.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UiSystem.h"
-#include "game/data/LoadData.h"
-#include "game/events/LeaderboardGenerator.h"
+#include "game/data/loading/LoadData.h"
+#include "game/events/leaderboard/LeaderboardGenerator.h"
 #include "game/services/ServiceComponents.h"
 
 int main(int argc, char** argv) {

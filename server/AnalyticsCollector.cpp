@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
-#include "game/data/RecordJson.h"
+#include "game/data/catalog/RecordJson.h"
 #include "server/PathGuard.h"
 
 namespace stylora::server {

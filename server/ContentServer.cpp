@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
-#include "game/events/LeaderboardGenerator.h"
+#include "game/events/leaderboard/LeaderboardGenerator.h"
 #include "server/AnalyticsCollector.h"
 #include "server/EventBoards.h"
 #include "server/FileCache.h"

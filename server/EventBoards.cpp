@@ -6,8 +6,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
-#include "game/data/EventLeaderboard.h"
-#include "game/events/LeaderboardGenerator.h"
+#include "game/events/leaderboard/EventLeaderboard.h"
+#include "game/events/leaderboard/LeaderboardGenerator.h"
 #include "server/PathGuard.h"
 
 namespace stylora::server {

@@ -11,8 +11,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "game/data/EventLeaderboard.h"
-#include "game/events/LeaderboardGenerator.h"
+#include "game/events/leaderboard/EventLeaderboard.h"
+#include "game/events/leaderboard/LeaderboardGenerator.h"
 #include "server/CommandLine.h"
 #include "server/ContentServer.h"
 

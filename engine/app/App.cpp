@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
@@ -130,7 +131,8 @@ bool App::init(std::string& error) {
                      kHeadlessHint);
       return false;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    vsync_ = config_.vsync;
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | (vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0));
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
       error = concat("Cannot create a renderer: ", SDL_GetError());
@@ -323,7 +325,22 @@ void App::runFrame() {
   frameLoop().frame(dt);
   updateDeviceServices();
   ++framesRun_;
+  if (config_.frameStats)
+    frameMs_.push_back(float(double(SDL_GetPerformanceCounter() - now) * 1000.0 / double(SDL_GetPerformanceFrequency())));
   pace(now);
+}
+
+void App::printFrameStats() const {
+  if (frameMs_.empty()) {
+    std::printf("frame time: no frames\n");
+    return;
+  }
+  std::vector<float> s = frameMs_;
+  std::sort(s.begin(), s.end());
+  auto at = [&](double q) { return s[std::min(s.size() - 1, size_t(q * double(s.size() - 1) + 0.5))]; };
+  std::printf("frame time over %zu frames: median %.2f ms, p99 %.2f ms, max %.2f ms\n", s.size(), at(0.5), at(0.99),
+              s.back());
+  std::fflush(stdout);
 }
 
 std::string App::startScene() {
@@ -356,6 +373,7 @@ int App::run() {
   }
   prefs().commit();
   logInfo("Stylora quits after ", framesRun_, " frames");
+  if (config_.frameStats) printFrameStats();
   return 0;
 }
 

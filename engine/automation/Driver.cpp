@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -58,7 +59,39 @@ const VerbRule kVerbs[] = {
     {"scene", 1, 1},      {"quit", 0, 0},
 };
 
+bool isBuiltIn(std::string_view verb) {
+  for (auto& v : kVerbs)
+    if (verb == v.verb) return true;
+  return false;
+}
+
+struct RegisteredVerb {
+  VerbParser parser;
+  VerbRunner runner;
+};
+std::map<std::string, RegisteredVerb, std::less<>>& registeredVerbs() {
+  static std::map<std::string, RegisteredVerb, std::less<>> verbs;
+  return verbs;
+}
+
 }  // namespace
+
+bool registerVerb(std::string name, VerbParser parser, VerbRunner runner) {
+  if (name.empty() || name.find_first_of(" \t#") != std::string::npos || !runner) {
+    logError("Automation: cannot register the verb \"", name, "\" (a name without spaces and a runner are needed)");
+    return false;
+  }
+  if (isBuiltIn(name) || registeredVerbs().count(name)) {
+    logError("Automation: the verb \"", name, "\" already exists");
+    return false;
+  }
+  registeredVerbs()[std::move(name)] = {std::move(parser), std::move(runner)};
+  return true;
+}
+
+void unregisterVerb(std::string_view name) {
+  if (auto it = registeredVerbs().find(name); it != registeredVerbs().end()) registeredVerbs().erase(it);
+}
 
 bool parseScript(const std::string& text, std::vector<Command>& out, std::string& error) {
   std::istringstream in(text);
@@ -86,8 +119,18 @@ bool parseScript(const std::string& text, std::vector<Command>& out, std::string
     for (auto& v : kVerbs)
       if (c.verb == v.verb) rule = &v;
     if (!rule) {
-      error = concat("line ", lineNo, ": unknown command \"", c.verb, "\"");
-      return false;
+      auto reg = registeredVerbs().find(c.verb);
+      if (reg == registeredVerbs().end()) {
+        error = concat("line ", lineNo, ": unknown command \"", c.verb, "\"");
+        return false;
+      }
+      std::string why;
+      if (reg->second.parser && !reg->second.parser(c, why)) {
+        error = concat("line ", lineNo, ": ", why.empty() ? concat("bad arguments for ", c.verb) : why);
+        return false;
+      }
+      out.push_back(std::move(c));
+      continue;
     }
     int n = int(c.args.size());
     if (n < rule->minArgs || (rule->maxArgs >= 0 && n > rule->maxArgs)) {
@@ -446,7 +489,29 @@ bool Driver::run(const Command& c) {
     if (onFinished) onFinished();
     return true;
   }
+  if (registeredVerbs().count(c.verb)) return runRegistered(c);
   fail(c, "unknown command");
+  return true;
+}
+
+bool Driver::runRegistered(const Command& c) {
+  auto it = registeredVerbs().find(c.verb);
+  if (it == registeredVerbs().end()) {
+    fail(c, "the verb is no longer registered");
+    return true;
+  }
+  if (verbCalls_ == 0) verbStartedAt_ = gameTime().realtimeSinceStartup();
+  VerbCall call{c, verbCalls_, verbStartedAt_};
+  // The runner is a copy: a runner that registers or drops verbs does not pull itself away.
+  VerbRunner runner = it->second.runner;
+  VerbResult result = runner(call);
+  if (result == VerbResult::Again && call.failure.empty()) {
+    ++verbCalls_;
+    return false;
+  }
+  verbCalls_ = 0;
+  if (!call.failure.empty()) fail(c, call.failure);
+  else waitFrames_ = std::max(0, call.waitFrames);
   return true;
 }
 

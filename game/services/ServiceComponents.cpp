@@ -1,11 +1,11 @@
 #include "game/services/ServiceComponents.h"
 
 #include "engine/scene/ComponentRegistry.h"
-#include "game/data/FirebaseController.h"
-#include "game/data/WorldTime.h"
-#include "game/services/AdjustManager.h"
-#include "game/services/FBAnalytics.h"
-#include "game/services/LogTrackingEvent.h"
+#include "game/data/settings/FirebaseController.h"
+#include "game/data/time/WorldTime.h"
+#include "game/services/tracking/AdjustManager.h"
+#include "game/services/tracking/FBAnalytics.h"
+#include "game/services/tracking/LogTrackingEvent.h"
 
 namespace stylora {
 

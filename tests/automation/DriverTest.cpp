@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -8,8 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine/app/App.h"
+#include "engine/app/FrameLoop.h"
 #include "engine/automation/Driver.h"
+#include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/scene/SceneManager.h"
 
 namespace fs = std::filesystem;
 using namespace eng;
@@ -135,4 +140,80 @@ TEST(Driver, ScriptsAreCheckedBeforeTheyRun) {
   ASSERT_TRUE(automation::parseScript("type   Xin chào # greeting\nexpect A/B text  a b \n", out, error)) << error;
   EXPECT_EQ(out[0].rest, "Xin chào");
   EXPECT_EQ(out[1].line, 2);
+}
+
+namespace {
+
+// The driver in this process, on the frame loop with simulated time (no window, no binary).
+class InProcessDriver : public ::testing::Test {
+protected:
+  void SetUp() override {
+    resetEngineForTests();
+    setResourceRoot(STYLORA_TEST_DATA_DIR);
+    app = std::make_unique<App>(AppConfig{});
+    ASSERT_TRUE(scenes().loadScene("Empty"));
+  }
+  void TearDown() override {
+    automation::unregisterVerb("count-to");
+    app.reset();
+    resetEngineForTests();
+  }
+  // Reads the script and steps the driver the way the app does (before each frame's update).
+  std::string play(const std::string& script, int maxFrames = 50) {
+    std::vector<automation::Command> commands;
+    std::string error;
+    if (!automation::parseScript(script, commands, error)) return "refused: " + error;
+    automation::Driver driver(*app, "s.txt", std::move(commands));
+    std::string failure;
+    driver.onFailure = [&](const std::string& m) { failure = m; };
+    for (int i = 0; i < maxFrames && !driver.finished(); ++i) {
+      frameLoop().frame(1.0 / 60);
+      driver.step();
+    }
+    if (!driver.finished()) return "unfinished";
+    return failure.empty() ? "ok" : failure;
+  }
+  std::unique_ptr<App> app;
+};
+
+}  // namespace
+
+TEST_F(InProcessDriver, RegisteredVerbsAreCheckedWhenReadAndRunUntilDone) {
+  std::vector<std::string> trace;
+  // "count-to N": runs N frames before it is done; "count-to 0" fails.
+  ASSERT_TRUE(automation::registerVerb(
+      "count-to",
+      [](const automation::Command& c, std::string& error) {
+        if (c.args.size() == 1 && std::all_of(c.args[0].begin(), c.args[0].end(), ::isdigit)) return true;
+        error = "count-to takes a whole number";
+        return false;
+      },
+      [&](automation::VerbCall& call) {
+        int n = std::stoi(call.command.args[0]);
+        trace.push_back(call.command.args[0] + "#" + std::to_string(call.calls));
+        if (n == 0) call.failure = "nothing to count";
+        return call.calls + 1 < n ? automation::VerbResult::Again : automation::VerbResult::Done;
+      }));
+  LogCapture log;
+  EXPECT_FALSE(automation::registerVerb("count-to", nullptr, [](automation::VerbCall&) { return automation::VerbResult::Done; }));
+  EXPECT_FALSE(automation::registerVerb("tap", nullptr, [](automation::VerbCall&) { return automation::VerbResult::Done; }));
+  EXPECT_TRUE(log.contains("already exists"));
+
+  struct Case {
+    const char* script;
+    const char* outcome;  // "ok", or a text the failure or refusal holds
+    std::vector<std::string> trace;
+  } cases[] = {
+      {"count-to 3\ncount-to 1\n", "ok", {"3#0", "3#1", "3#2", "1#0"}},
+      {"count-to 2\ncount-to 0\ncount-to 5\n", "s.txt:2: count-to 0: nothing to count", {"2#0", "2#1", "0#0"}},
+      {"count-to 1\ncount-to many\n", "refused: line 2: count-to takes a whole number", {}},
+      {"again 1\n", "refused: line 1: unknown command \"again\"", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    trace.clear();
+    std::string got = play(c.script);
+    EXPECT_NE(got.find(c.outcome), std::string::npos) << got;
+    EXPECT_EQ(trace, c.trace);
+  }
 }

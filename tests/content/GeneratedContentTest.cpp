@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/data/RecordJson.h"
+#include "game/data/catalog/RecordJson.h"
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;

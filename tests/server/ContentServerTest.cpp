@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
-#include "game/data/EventLeaderboard.h"
-#include "game/events/LeaderboardGenerator.h"
+#include "game/events/leaderboard/EventLeaderboard.h"
+#include "game/events/leaderboard/LeaderboardGenerator.h"
 #include "server/EventBoards.h"
 #include "server/PathGuard.h"
 #include "TestSupport.h"

@@ -20,7 +20,7 @@
 #include "engine/net/Endpoints.h"
 #include "engine/net/Http.h"
 
-#include "game/data/EventLeaderboard.h"
+#include "game/events/leaderboard/EventLeaderboard.h"
 #include "TestSupport.h"
 
 using namespace testsupport;

@@ -1,4 +1,4 @@
-#include "game/data/FirebaseController.h"
+#include "game/data/settings/FirebaseController.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
-#include "game/data/GameManager.h"
-#include "game/data/WorldTime.h"
+#include "game/data/profile/GameManager.h"
+#include "game/data/time/WorldTime.h"
 #include "tests/net/LoopbackServer.h"
 #include "tests/settings/ServicesFixture.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "engine/core/Log.h"
-#include "game/data/FirebaseController.h"
+#include "game/data/settings/FirebaseController.h"
 #include "tests/net/ContentServerProcess.h"
 #include "tests/settings/ServicesFixture.h"
 

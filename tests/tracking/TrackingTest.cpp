@@ -7,12 +7,12 @@
 #include <regex>
 
 #include "engine/core/Log.h"
-#include "game/data/FirebaseController.h"
-#include "game/data/GameManager.h"
-#include "game/services/AdjustManager.h"
-#include "game/services/FBAnalytics.h"
-#include "game/services/LogTrackingEvent.h"
-#include "game/services/TrackingEvents.h"
+#include "game/data/settings/FirebaseController.h"
+#include "game/data/profile/GameManager.h"
+#include "game/services/tracking/AdjustManager.h"
+#include "game/services/tracking/FBAnalytics.h"
+#include "game/services/tracking/LogTrackingEvent.h"
+#include "game/services/tracking/TrackingEvents.h"
 #include "tests/net/LoopbackServer.h"
 #include "tests/settings/ServicesFixture.h"
 

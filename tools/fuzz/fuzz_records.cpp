@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "engine/core/Log.h"
-#include "game/data/PrefCodec.h"
-#include "game/data/RecordJson.h"
+#include "game/data/profile/PrefCodec.h"
+#include "game/data/catalog/RecordJson.h"
 
 using namespace stylora;
 

@@ -12,7 +12,7 @@ mkdir -p "$out/corpus"
 clang++ -std=c++20 -O2 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -I"$root" \
   "$here/fuzz_records.cpp" \
-  "$root/game/data/RecordJson.cpp" "$root/game/data/PrefCodec.cpp" \
+  "$root/game/data/catalog/RecordJson.cpp" "$root/game/data/profile/PrefCodec.cpp" \
   "$root/engine/core/Log.cpp" "$root/engine/store/PrefStore.cpp" \
   -o "$out/fuzz_records"
 cp -n "$here"/corpus/* "$out/corpus/" 2>/dev/null || true

@@ -1,0 +1,143 @@
+#include "game/events/leaderboard/LeaderboardGenerator.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/scene/ComponentRegistry.h"
+
+namespace stylora {
+
+LeaderboardGenerator* LeaderboardGenerator::instance = nullptr;
+
+namespace {
+
+std::optional<std::vector<std::string>> namesFromJson(std::string_view text, std::string_view source) {
+  nlohmann::json doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+  if (doc.is_discarded() || !doc.is_array()) {
+    eng::logWarning("Display names in ", source, " are not a JSON list");
+    return std::nullopt;
+  }
+  std::vector<std::string> out;
+  out.reserve(doc.size());
+  for (const auto& n : doc) {
+    if (!n.is_string()) {
+      eng::logWarning("Display names in ", source, " hold an entry that is not text");
+      return std::nullopt;
+    }
+    out.push_back(n.get<std::string>());
+  }
+  if (out.empty()) {
+    eng::logWarning("Display names in ", source, " are empty");
+    return std::nullopt;
+  }
+  return out;
+}
+
+template <class T>
+void readField(const nlohmann::json& fields, const char* key, T& out) {
+  auto it = fields.find(key);
+  if (it == fields.end()) return;
+  try {
+    out = it->get<T>();
+  } catch (const nlohmann::json::exception&) {
+    eng::logWarning("LeaderboardGenerator: field ", key, " has the wrong type, kept its value");
+  }
+}
+
+}  // namespace
+
+LeaderboardGenerator::LeaderboardGenerator() : names(defaultNames()), avatars(defaultAvatars()) {
+  if (!instance) instance = this;
+}
+
+LeaderboardGenerator::LeaderboardGenerator(std::vector<std::string> namePool, std::vector<std::string> avatarPool)
+    : names(std::move(namePool)), avatars(std::move(avatarPool)) {
+  if (!instance) instance = this;
+}
+
+LeaderboardGenerator::~LeaderboardGenerator() {
+  if (instance == this) instance = nullptr;
+}
+
+const std::vector<std::string>& LeaderboardGenerator::defaultAvatars() {
+  static const std::vector<std::string> avatars = {"blank-picture-holder", "Layer-1", "Layer-3", "Layer-4", "Layer-5",
+                                                   "Layer-6", "Layer-8", "Layer-9", "Layer-10"};
+  return avatars;
+}
+
+const std::vector<std::string>& LeaderboardGenerator::fallbackNames() {
+  static const std::vector<std::string> names = {
+      "Emma Laurent", "Li Wei",         "Sofia Costa",    "Nguyen Thi Lan", "Hannah Schmidt", "Aiko Tanaka",
+      "Maria Garcia", "Olivia Brown",   "Chloe Martin",   "Isabella Rossi", "Ana Silva",      "Mei Chen",
+      "Priya Sharma", "Yuna Kim",       "Zoe Dubois",     "Lucia Moreno",   "Amira Haddad",   "Elena Petrova",
+      "Mia Jensen",   "Grace Williams", "Sakura Ito",     "Camila Santos",  "Nadia Kowalski", "Tran Minh Anh"};
+  return names;
+}
+
+std::optional<std::vector<std::string>> LeaderboardGenerator::readNamesFile(const std::filesystem::path& file) {
+  auto text = eng::readFileText(file);
+  if (!text) {
+    eng::logWarning("No display names at ", file.string());
+    return std::nullopt;
+  }
+  return namesFromJson(*text, file.string());
+}
+
+std::vector<std::string> LeaderboardGenerator::defaultNames() {
+  if (auto text = eng::readResourceText("names/display_names")) {
+    if (auto names = namesFromJson(*text, "names/display_names")) return *names;
+  }
+  eng::logWarning("Display names unavailable, leaderboards use the ", fallbackNames().size(), " built-in names");
+  return fallbackNames();
+}
+
+GenLeaderboardModel LeaderboardGenerator::Generate(int numDay, int maxScoreInDay, eng::Random& rng) const {
+  GenLeaderboardModel board;
+  if (names.empty()) {
+    // Without names there is nothing to rank against; an empty board is what a failed fetch gives too.
+    eng::logError("LeaderboardGenerator has no names, no leaderboard generated");
+    return board;
+  }
+  const int count = int(names.size());
+  // The start never falls on the last name; the sequence wraps to the first.
+  int index = rng.range(0, count - 1);
+  board.leaderboards.reserve(kCompetitors);
+  for (int i = 0; i < kCompetitors; ++i) {
+    GenUserModel user;
+    user.name = names[size_t(index)];
+    index = (index + 1) % count;
+    int sum = 0;
+    for (int day = 0; day < numDay; ++day) {
+      sum += rng.range(_minScoreInDay, maxScoreInDay);
+      user.scores.push_back(sum);
+    }
+    if (!avatars.empty()) user.avatar = avatars[size_t(rng.range(0, int(avatars.size())))];
+    board.leaderboards.push_back(std::move(user));
+  }
+  return board;
+}
+
+GenLeaderboardModel LeaderboardGenerator::GeneratorJsonLeaderboard(int numDay, int maxScoreInDay) {
+  GenLeaderboardModel board = Generate(numDay, maxScoreInDay, rng_ ? *rng_ : eng::random());
+  eng::logDebug("XXX JSON LEADERBOARD: ", toJson(board));
+  return board;
+}
+
+void LeaderboardGenerator::onStart() {
+  if (isGen) GeneratorJsonLeaderboard(_numday, _maxScoreInDay);
+}
+
+void LeaderboardGenerator::load(const nlohmann::json& fields) {
+  if (!fields.is_object()) return;
+  readField(fields, "names", names);
+  readField(fields, "avatars", avatars);
+  readField(fields, "isGen", isGen);
+  readField(fields, "_minScoreInDay", _minScoreInDay);
+  readField(fields, "_maxScoreInDay", _maxScoreInDay);
+  readField(fields, "_numday", _numday);
+}
+
+void LeaderboardGenerator::registerType() { eng::registerComponentType<LeaderboardGenerator>("LeaderboardGenerator"); }
+
+}  // namespace stylora

@@ -1,0 +1,139 @@
+// Data-file texts: built-in, device and server copies, the event item file and the API request.
+#include "tests/loading/LoadDataFixture.h"
+
+#include "game/data/profile/GameManager.h"
+
+namespace loaddata_test {
+namespace {
+
+const char* const kTopic7 = R"({"version":2,"types":[{"type":2,"items":[{"id":70201}]}]})";
+
+TEST_F(LoadDataTest, BuiltInTextDropsTheJsonSuffixAndIsEmptyWhenMissing) {
+  std::string text = "x";
+  loader->LoadTextInternal("outfit_1.json", [&](const std::string& t) { text = t; });
+  EXPECT_NE(text.find("list_outfit_good"), std::string::npos);
+  loader->LoadTextInternal("topic_9.json", [&](const std::string& t) { text = t; });
+  EXPECT_EQ(text, "");
+}
+
+TEST_F(LoadDataTest, GetTextPrefersDeviceThenBuiltInThenServer) {
+  startServer();
+  serverFile("export/topic_1.json", R"({"version":8})");
+  serverFile("export/topic_7.json", kTopic7);
+
+  std::string text;
+  loader->GetText("topic_1.json", [&](const std::string& t) { text = t; });
+  EXPECT_NE(text.find("10101"), std::string::npos);  // built in, within the call
+
+  cacheFile("topic_1.json", R"({"version":5})");
+  loader->GetText("topic_1.json", [&](const std::string& t) { text = t; });
+  EXPECT_EQ(text, R"({"version":5})");
+
+  text.clear();
+  loader->GetText("topic_7.json", [&](const std::string& t) { text = t; });
+  ASSERT_TRUE(pumpUntil([&] { return !text.empty(); }));
+  EXPECT_EQ(text, kTopic7);
+  EXPECT_EQ(readFile(cacheDir / "topic_7.json"), kTopic7);
+}
+
+TEST_F(LoadDataTest, ServerTextIsWrittenOnlyWhenAsked) {
+  startServer();
+  serverFile("export/outfit_7.json", R"({"version":1})");
+  std::optional<std::string> text;
+  loader->LoadTextOnServer("outfit_7.json", [&](const std::string& t) { text = t; }, false);
+  ASSERT_TRUE(pumpUntil([&] { return text.has_value(); }));
+  EXPECT_EQ(*text, R"({"version":1})");
+  EXPECT_FALSE(fs::exists(cacheDir / "outfit_7.json"));
+}
+
+TEST_F(LoadDataTest, ServerTextMustBeTheRecordItsNameSays) {
+  startServer();
+  // A JSON document, but not an item file: the types list holds numbers.
+  serverFile("export/topic_7.json", R"({"version":2,"types":[1,2]})");
+  std::optional<std::string> text;
+  loader->LoadTextOnServer("topic_7.json", [&](const std::string& t) { text = t; }, true);
+  ASSERT_TRUE(pumpUntil([&] { return text.has_value(); }));
+  EXPECT_EQ(*text, "");
+  EXPECT_FALSE(fs::exists(cacheDir / "topic_7.json"));
+}
+
+TEST_F(LoadDataTest, EventItemFileComesFromTheDeviceOrElseTheServer) {
+  startServer();
+  serverFile("export/topic_7.json", kTopic7);
+  loader->isEventMode = true;
+  loader->currentEventTopic = [] { return 7; };
+
+  std::optional<std::string> status;
+  loader->GetTopicData("topic_7.json", [&](const std::string& s) { status = s; });
+  ASSERT_TRUE(pumpUntil([&] { return status.has_value(); }));
+  EXPECT_EQ(*status, "Done");
+  EXPECT_EQ(loader->itemData.version, 2);
+  EXPECT_EQ(readFile(cacheDir / "topic_7.json"), kTopic7);
+
+  // The device copy now answers without the server.
+  stopServer();
+  loader->itemData = {};
+  status.reset();
+  loader->GetTopicData("topic_7.json", [&](const std::string& s) { status = s; });
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, "Done");
+  EXPECT_EQ(loader->itemData.types.at(0).items.at(0).id, 70201);
+
+  // Nowhere to be had: empty status, the items stay.
+  fs::remove(cacheDir / "topic_7.json");
+  status.reset();
+  loader->GetTopicData("topic_7.json", [&](const std::string& s) { status = s; });
+  ASSERT_TRUE(pumpUntil([&] { return status.has_value(); }));
+  EXPECT_EQ(*status, "");
+  EXPECT_EQ(loader->itemData.version, 2);
+}
+
+TEST_F(LoadDataTest, NormalMatchReadsTheBuiltInItemFileOnly) {
+  cacheFile("topic_1.json", R"({"version":99})");
+  std::string status;
+  loader->GetTopicData("topic_1.json", [&](const std::string& s) { status = s; });
+  EXPECT_EQ(status, "Done");
+  EXPECT_EQ(loader->itemData.version, 1);
+}
+
+TEST_F(LoadDataTest, ApiResourceDeliversTheBodyAndOnlyLogsAFailure) {
+  startServer();
+  std::optional<std::string> body;
+  loader->GetAPIResource(serverBase() + "api/event/12", [&](const std::string& t) { body = t; });
+  ASSERT_TRUE(pumpUntil([&] { return body.has_value(); }));
+  EXPECT_NE(body->find("leader_boards"), std::string::npos);
+
+  eng::LogCapture log;
+  body.reset();
+  loader->GetAPIResource(serverBase() + "api/event/not-an-id", [&](const std::string& t) { body = t; });
+  ASSERT_TRUE(pumpUntil([&] { return log.contains("Errrrrrorrrr"); }));
+  drain();
+  EXPECT_FALSE(body.has_value());
+}
+
+TEST_F(LoadDataTest, StartSettlesTheTaskFileAndLendsTheProfileItsTextReader) {
+  stylora::GameManager profile;
+  loader->onStart();
+  EXPECT_TRUE(loader->taskDataReady());
+  ASSERT_TRUE(profile.getText);
+  std::string text;
+  profile.getText("topic_1.json", [&](const std::string& t) { text = t; });
+  EXPECT_NE(text.find("10101"), std::string::npos);
+}
+
+TEST_F(LoadDataTest, RequestsStillRunningWhenTheLoaderGoesAwayNeverCallBack) {
+  startServer();
+  serverFile("export/topic_7.json", kTopic7);
+  bool called = false;
+  {
+    eng::Node other("other");
+    auto& second = other.addComponent<stylora::LoadData>(cacheDir);
+    second.settingsSource = [this] { return settings; };
+    second.LoadTextOnServer("topic_7.json", [&](const std::string&) { called = true; }, true);
+  }
+  drain();
+  EXPECT_FALSE(called);
+}
+
+}  // namespace
+}  // namespace loaddata_test
