@@ -15,8 +15,8 @@
 #include "engine/render/Image.h"
 #include "engine/scene/Node.h"
 #include "engine/store/PrefStore.h"
-#include "game/data/EventLeaderboard.h"
-#include "game/data/LoadData.h"
+#include "game/events/leaderboard/EventLeaderboard.h"
+#include "game/data/loading/LoadData.h"
 #include "TestSupport.h"
 
 using namespace testsupport;
