@@ -34,6 +34,8 @@ int main(int argc, char** argv) {
   stylora::registerLoadDataComponent();
   stylora::LeaderboardGenerator::registerType();
 
+  eng::automation::installAutomation(config);  // before init: a script sees the whole run's log
+
   eng::App app(config);
   if (!app.init(error)) {
     std::fprintf(stderr, "stylora: %s\n", error.c_str());
@@ -49,10 +51,9 @@ int main(int argc, char** argv) {
     renderSystem.render(r, roots);
   });
   app.addShutdownHook([&app] { eng::releaseRenderResources(app.renderer()); });
-  // UI, pointer input, contacts and string tables; music and sounds; the --script driver.
+  // UI, pointer input, contacts and string tables; music and sounds.
   eng::installUi(app, &renderSystem);
   eng::Audio::get().open();
-  eng::automation::installAutomation();
 
   // The App starts the device services in init and stops them when it goes.
   return app.run();

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/audio/Audio.h"
 #include "engine/locale/Localization.h"
 #include "engine/motion/Animator.h"
 #include "engine/motion/Particles.h"
@@ -24,10 +27,17 @@ void setText(Node& root, const char* path, const std::string& text) {
 }
 }  // namespace
 
+void ShowcaseController::load(const nlohmann::json& fields) {
+  music_ = fields.value("music", "");
+  tapSound_ = fields.value("tapSound", "");
+}
+
 void ShowcaseController::onStart() {
   Node& root = node();
+  if (!music_.empty()) Audio::get().playMusic(music_);
   if (auto* b = at<Button>(root, "Buttons/Tap")) b->setOnClick([this, &root] {
     ++taps_;
+    if (!tapSound_.empty()) Audio::get().playSound(tapSound_);
     setText(root, "Buttons/Count", "Taps: " + std::to_string(taps_));
     if (auto* bar = at<UiImage>(root, "Footer/Progress/Fill")) bar->fillAmount = std::fmod(taps_ * 0.1f, 1.0001f);
   });
