@@ -19,12 +19,14 @@
 #include "engine/render/Image.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
+#include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/PrefStore.h"
 #include "engine/text/Utf8.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/TextField.h"
+#include "engine/ui/WidgetBuild.h"
 #include "engine/ui/Widgets.h"
 
 namespace eng::automation {
@@ -62,7 +64,7 @@ const VerbRule kVerbs[] = {
     {"focus", 1, 1},       {"screenshot", 1, 1},  {"dump-tree", 1, 1},    {"dump-prefs", 1, 1},
     {"dump-audio", 1, 1},  {"set-pref", 3, -1},   {"delete-pref", 1, 1},  {"set-setting", 2, -1},
     {"expect", 2, -1},     {"expect-pref", 2, -1}, {"expect-log", 1, -1}, {"scene", 1, 1},
-    {"quit", 0, 0},
+    {"instantiate", 1, 2}, {"quit", 0, 0},
 };
 
 // Lines that seed a fresh install when they open a script: they run before the start scene is built.
@@ -245,12 +247,6 @@ std::string nodeText(const Node& n) {
 }
 
 namespace {
-
-// Design pixels (y down) of a node's centre: its rect's centre, or its position.
-Vec2 designCentre(const Node& n) {
-  const RectTransform* rt = RectTransform::of(n);
-  return Input::worldToDesign(rt ? rt->worldCenter() : n.position());
-}
 
 // Whether the stored preference `key` holds `want` (read as the stored type); `why` says what is there.
 bool prefMatches(const std::string& key, const std::string& want, std::string& why) {
@@ -621,6 +617,16 @@ bool Driver::run(const Command& c) {
   if (c.verb == "scene") {
     if (!scenes().loadScene(a[0])) fail(c, "no scene of that name");
     else waitFrames_ = 2;
+    return true;
+  }
+  if (c.verb == "instantiate") {
+    Node* parent = nullptr;
+    if (a.size() > 1) parent = findPath(a[1]);
+    else if (Scene* s = scenes().activeScene(); s && s->root().childCount() > 0) parent = s->root().child(0);
+    if (!parent) return fail(c, a.size() > 1 ? concat("no node at ", a[1]) : std::string("the scene has no node")), true;
+    logInfo("Automation: building prefab ", a[0], " under ", parent->path());
+    if (!instantiatePrefab(a[0], *parent)) fail(c, "no prefab of that name");
+    else waitFrames_ = 1;
     return true;
   }
   if (c.verb == "quit") {

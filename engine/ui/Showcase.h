@@ -21,6 +21,7 @@ private:
   int events_ = 0;
   float time_ = 0;
   std::string music_, tapSound_;
+  Node* spinner_ = nullptr;
 };
 
 }  // namespace eng
