@@ -185,11 +185,11 @@ void UiImage::drawUi(UiPainter& painter) {
   if (c.a <= 0.f) return;
   UiRect r = rt->rect();
   if (r.w <= 0 || r.h <= 0) return;
-  SDL_Texture* tex = nullptr;
+  Texture* tex = nullptr;
   int tw = 1, th = 1;
   SDL_Rect src{0, 0, 1, 1};
   if (sprite_ && sprite_->texture) {
-    if (painter.sdl()) tex = sprite_->texture->gpuTexture(painter.sdl());
+    tex = sprite_->texture.get();
     tw = sprite_->texture->width();
     th = sprite_->texture->height();
     src = sprite_->rect;
@@ -334,8 +334,7 @@ void Label::drawUi(UiPainter& painter) {
   UiRect box{left, top - image_.height * k, image_.width * k, image_.height * k};
   Vec2 corners[4];
   rectCorners(node(), box, corners);
-  SDL_Texture* tex = painter.sdl() ? texture_->gpuTexture(painter.sdl()) : nullptr;
-  painter.quad(tex, image_.width, image_.height, {0, 0, image_.width, image_.height}, corners, c);
+  painter.quad(texture_.get(), image_.width, image_.height, {0, 0, image_.width, image_.height}, corners, c);
 }
 
 void Label::load(const nlohmann::json& j) {
