@@ -12,7 +12,6 @@
 #include "engine/scene/EngineComponents.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UiSystem.h"
-#include "game/data/loading/LoadData.h"
 #include "game/events/leaderboard/LeaderboardGenerator.h"
 #include "game/services/ServiceComponents.h"
 
@@ -31,7 +30,6 @@ int main(int argc, char** argv) {
   eng::registerRenderComponents();
   eng::registerParticleComponents();
   stylora::registerServiceComponents();
-  stylora::registerLoadDataComponent();
   stylora::LeaderboardGenerator::registerType();
 
   eng::automation::installAutomation(config);  // before init: a script sees the whole run's log
