@@ -99,7 +99,7 @@ std::map<std::string, RegisteredVerb, std::less<>>& registeredVerbs() {
 struct RunLog {
   std::mutex mutex;
   std::vector<std::string> lines;
-  int sink = 0;
+  std::once_flag started;
 };
 RunLog& runLog() {
   static RunLog log;
@@ -107,11 +107,12 @@ RunLog& runLog() {
 }
 void startRunLog() {
   RunLog& r = runLog();
-  std::lock_guard lock(r.mutex);
-  if (r.sink) return;
-  r.sink = addLogSink([&r](LogLevel, std::string_view text) {
-    std::lock_guard inner(r.mutex);
-    r.lines.emplace_back(text);
+  // The sink is added without holding our lock: the log calls sinks under its own.
+  std::call_once(r.started, [&r] {
+    addLogSink([&r](LogLevel, std::string_view text) {
+      std::lock_guard lock(r.mutex);
+      r.lines.emplace_back(text);
+    });
   });
 }
 // Whether a line so far holds `text`; `count` is how many there are.
