@@ -360,7 +360,7 @@ int App::run() {
     logError("No scene to start: the build list names no scene file under ", resourceRoot().string(), "/scenes");
     return 2;
   }
-  if (!scenes().loadScene(scene)) return 2;
+  // The script starts before the start scene is built: its first lines seed a fresh install.
   if (!config_.script.empty()) {
     if (!scriptRunner()) {
       logError("--script needs the automation driver, which this build does not have");
@@ -368,6 +368,7 @@ int App::run() {
     }
     if (!scriptRunner()(*this, config_.script)) return 2;
   }
+  if (!scenes().loadScene(scene)) return 2;
   while (!quit_ && (config_.frames < 0 || framesRun_ < config_.frames)) runFrame();
   if (!config_.screenshot.empty() && !screenshotDone_) {
     // Quit from the window: draw the final state once more to save it.
