@@ -14,6 +14,7 @@
 #include "engine/ui/UiSystem.h"
 #include "game/data/loading/LoadData.h"
 #include "game/events/leaderboard/LeaderboardGenerator.h"
+#include "game/boot/BootComponents.h"
 #include "game/services/ServiceComponents.h"
 
 int main(int argc, char** argv) {
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   eng::registerRenderComponents();
   eng::registerParticleComponents();
   stylora::registerServiceComponents();
+  stylora::registerBootComponents();
   stylora::registerLoadDataComponent();
   stylora::LeaderboardGenerator::registerType();
 
