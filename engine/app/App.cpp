@@ -36,7 +36,10 @@ App::~App() {
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (canvas_) SDL_FreeSurface(canvas_);
   if (window_) SDL_DestroyWindow(window_);
-  if (sdl_) SDL_Quit();
+  // Audio is left to the end of the process: quitting it joins SDL's audio thread, which first
+  // sleeps out two buffers so the sound can drain (46 ms with the dummy driver), a wait for sound
+  // nobody hears any more. Preferences were committed above.
+  if (sdl_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
   if (g_current == this) g_current = nullptr;
 }
 
@@ -109,7 +112,8 @@ bool App::init(std::string& error) {
   if (config_.headless && config_.seed) installDeviceClock(std::make_unique<FixedDeviceClock>(kSeededDeviceClockStart, 0, true));
 
   if (config_.headless) {
-    canvas_ = SDL_CreateRGBSurfaceWithFormat(0, kCanvasWidth, kCanvasHeight, 32, SDL_PIXELFORMAT_RGBA32);
+    // ARGB8888, the format every texture is uploaded in: copies onto the canvas need no conversion.
+    canvas_ = SDL_CreateRGBSurfaceWithFormat(0, kCanvasWidth, kCanvasHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     renderer_ = canvas_ ? SDL_CreateSoftwareRenderer(canvas_) : nullptr;
     if (!renderer_) {
       error = concat("Cannot create the off-screen canvas: ", SDL_GetError());
@@ -356,7 +360,7 @@ int App::run() {
     logError("No scene to start: the build list names no scene file under ", resourceRoot().string(), "/scenes");
     return 2;
   }
-  if (!scenes().loadScene(scene)) return 2;
+  // The script starts before the start scene is built: its first lines seed a fresh install.
   if (!config_.script.empty()) {
     if (!scriptRunner()) {
       logError("--script needs the automation driver, which this build does not have");
@@ -364,6 +368,7 @@ int App::run() {
     }
     if (!scriptRunner()(*this, config_.script)) return 2;
   }
+  if (!scenes().loadScene(scene)) return 2;
   while (!quit_ && (config_.frames < 0 || framesRun_ < config_.frames)) runFrame();
   if (!config_.screenshot.empty() && !screenshotDone_) {
     // Quit from the window: draw the final state once more to save it.

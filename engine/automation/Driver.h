@@ -21,6 +21,7 @@
 namespace eng {
 
 class App;
+struct AppConfig;
 class Node;
 
 namespace automation {
@@ -69,7 +70,14 @@ nlohmann::json dumpPrefs();
 
 class Driver {
 public:
+  // From here on the driver keeps this run's log lines (expect-log) and the music and sounds played
+  // (dump-audio).
   Driver(App& app, std::filesystem::path scriptPath, std::vector<Command> commands);
+  Driver(const Driver&) = delete;
+  Driver& operator=(const Driver&) = delete;
+  // Runs the set-pref, delete-pref and set-setting lines that open the script, at once: called
+  // before the start scene is built, so they seed a fresh install. Later such lines act when reached.
+  void seed();
   // Runs commands until one has to wait for frames; called once per frame before the update.
   void step();
   bool finished() const { return finished_; }
@@ -97,11 +105,13 @@ private:
   int verbCalls_ = 0;  // calls of the current registered verb's runner
   double verbStartedAt_ = 0;
   bool finished_ = false, failed_ = false;
+  bool begun_ = false;  // the start scene is in and the first line after the seed has run
   std::string failure_;
 };
 
-// Hooks the driver into App's --script flag.
-void installAutomation();
+// Hooks the driver into App's --script flag. Call it before App::init: with a script given, the
+// run's log lines and the music and sounds played are kept from then on.
+void installAutomation(const AppConfig& config);
 
 }  // namespace automation
 }  // namespace eng

@@ -270,7 +270,8 @@ std::shared_ptr<Sprite> Sprite::fromBytes(std::span<const uint8_t> bytes, float 
 std::shared_ptr<Sprite> Sprite::fromResource(std::string_view resourceName, float pixelsPerUnit) {
   auto bytes = readResourceBytes(resourceName);
   if (!bytes) {
-    logWarning("No picture resource \"", resourceName, "\"");
+    // Names come from scene and prefab files: a name that finds nothing is a content fault.
+    logError("No picture resource \"", resourceName, "\"");
     return nullptr;
   }
   // A picture set in the scene keeps its resource name (run-time pictures carry none).

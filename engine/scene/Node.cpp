@@ -352,7 +352,11 @@ std::unique_ptr<Node> Node::clone() const {
 
 void Node::awakeTree() {
   for (size_t i = 0; i < components_.size(); ++i) components_[i]->onAwake();
-  for (size_t i = 0; i < children_.size(); ++i) children_[i]->awakeTree();
+  // A waking service may move its node to the persistent host: walk a copy of the child list.
+  std::vector<Node*> kids;
+  kids.reserve(children_.size());
+  for (auto& c : children_) kids.push_back(c.get());
+  for (Node* k : kids) k->awakeTree();
 }
 
 std::unique_ptr<Node> Node::cloneTree() const {

@@ -1,6 +1,7 @@
 #include "engine/ui/UiRaster.h"
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "engine/render/Texture.h"
@@ -113,20 +114,39 @@ void paintRect(const RasterTarget& t, const Sampler& s, const UprightRect& q, Pi
   const double du = (q.ub - q.ua) / (q.xb - q.xa), dv = (q.vb - q.va) / (q.yb - q.ya);
   if (s.px)
     for (int i = 0; i < w; ++i) cols[size_t(i)] = s.column(q.ua + (area.x0 + i + 0.5 - q.xa) * du);
+  if (!s.px) {
+    const uint32_t r = q.rgba & 255, g = q.rgba >> 8 & 255, b = q.rgba >> 16 & 255, a = q.rgba >> 24;
+    for (int y = area.y0; y < area.y1; ++y) {
+      uint8_t* d = t.pixels + (size_t(y) * t.width + area.x0) * 4;
+      if (a == 255) {
+        for (int i = 0; i < w; ++i, d += 4) std::memcpy(d, &q.rgba, 4);
+      } else {
+        for (int i = 0; i < w; ++i, d += 4) blend(d, r, g, b, a);
+      }
+    }
+    return;
+  }
+  // A tint multiplies each channel by a constant: one table per channel, made once per rectangle.
+  const bool tinted = q.rgba != 0xFFFFFFFFu;
+  uint8_t lut[4][256];
+  if (tinted)
+    for (int k = 0; k < 4; ++k) {
+      const uint32_t m = q.rgba >> (8 * k) & 255;
+      for (uint32_t v = 0; v < 256; ++v) lut[k][v] = uint8_t(div255(v * m));
+    }
   for (int y = area.y0; y < area.y1; ++y) {
     uint8_t* d = t.pixels + (size_t(y) * t.width + area.x0) * 4;
-    if (!s.px) {
-      for (int i = 0; i < w; ++i, d += 4) put(d, nullptr, q.rgba);
-      continue;
-    }
     const uint8_t* row = s.at(0, s.row(q.va + (y + 0.5 - q.ya) * dv));
-    if (q.rgba == 0xFFFFFFFFu) {
+    if (!tinted) {
       for (int i = 0; i < w; ++i, d += 4) {
         const uint8_t* p = row + size_t(cols[size_t(i)]) * 4;
         blend(d, p[0], p[1], p[2], p[3]);
       }
     } else {
-      for (int i = 0; i < w; ++i, d += 4) put(d, row + size_t(cols[size_t(i)]) * 4, q.rgba);
+      for (int i = 0; i < w; ++i, d += 4) {
+        const uint8_t* p = row + size_t(cols[size_t(i)]) * 4;
+        blend(d, lut[0][p[0]], lut[1][p[1]], lut[2][p[2]], lut[3][p[3]]);
+      }
     }
   }
 }

@@ -11,7 +11,10 @@
 
 namespace stylora {
 
-void Transistion::onInstanceAwake() { showCover(false); }
+void Transistion::onInstanceAwake() {
+  if (node().parent()) eng::scenes().dontDestroyOnLoad(node());
+  showCover(false);
+}
 
 void Transistion::onStart() {
   // Layout of the card: the banner waits above the screen and the task panel below it until "In"
@@ -27,7 +30,7 @@ void Transistion::showCover(bool on) {
 }
 
 void Transistion::fill() {
-  GameManager* gm = GameManager::instance;
+  GameManager* gm = GameManager::instance();
   if (auto* l = bind<eng::Label>(taskNamePath)) l->setText(taskName);
   if (auto* l = bind<eng::Label>(opponentTextPath)) l->setText(gm ? gm->competitorName : std::string());
   if (auto* l = bind<eng::Label>(playerTextPath)) l->setText(gm ? gm->playerName : std::string());
@@ -99,7 +102,7 @@ eng::Routine Transistion::finishOut() {
 void Transistion::PlayParticle() {
   if (eng::Node* n = node().find(particlePath))
     if (auto* ps = n->getComponent<eng::ParticleSystem>()) ps->play();
-  GameManager* gm = GameManager::instance;
+  GameManager* gm = GameManager::instance();
   if (gm && gm->isVibrationOn) eng::device().haptic(eng::HapticPreset::Selection);
 }
 

@@ -4,6 +4,8 @@
 // animation fires "Load" once the screen is covered (the match scene loads behind it) and
 // "PlayParticle"; the match calls LoadDone when it is ready, and "Out" lifts the cover.
 // While it is up the cover swallows every tap, so nothing under it can be pressed.
+// It is a persistent root of its own ("Transistion", not under the service host): it draws above
+// every scene and scripts find its card as "Transistion/Cover".
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,7 +20,7 @@ class AsyncSceneLoad;
 
 namespace stylora {
 
-class Transistion : public eng::SingleInstance<Transistion, true>, public eng::AnimationEventReceiver {
+class Transistion : public eng::SingleInstance<Transistion>, public eng::AnimationEventReceiver {
 public:
   enum class State { Idle, Covering, Covered, Uncovering };
 
