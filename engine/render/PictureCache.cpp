@@ -149,20 +149,21 @@ size_t PictureCache::heldCount() {
 std::shared_ptr<Texture> PictureCache::decodeNow(std::string_view resourceName) {
   auto stored = findResource(resourceName);
   if (!stored) {
-    logWarning("No picture resource \"", resourceName, "\"");
+    // Names come from scene and prefab files: a name that finds nothing is a content fault.
+    logError("No picture resource \"", resourceName, "\"");
     return nullptr;
   }
   const std::string key = builtInKey(*stored);
   if (auto held = find(key)) return held;
   auto bytes = readResourceBytes(*stored);
   if (!bytes) {
-    logWarning("No picture resource \"", resourceName, "\"");
+    logError("No picture resource \"", resourceName, "\"");
     return nullptr;
   }
   std::string why;
   auto tex = decodeTexture(*bytes, *stored, why);
   if (!tex) {
-    logWarning(why);
+    logError(why);  // a built-in picture that does not decode is a content fault
     return nullptr;
   }
   tex->markShared();
@@ -184,7 +185,7 @@ void PictureCache::getAsync(std::string_view resourceName, Done done, PictureReq
   if (!done) return;
   auto stored = findResource(resourceName);
   if (!stored) {
-    logWarning("No picture resource \"", resourceName, "\"");
+    logError("No picture resource \"", resourceName, "\"");
     // Same arrival as a decode: from the frame loop, unless cancelled first.
     auto flag = owner ? owner->token() : std::make_shared<std::atomic<bool>>(false);
     postToMainThread([done = std::move(done), flag] {
@@ -220,7 +221,12 @@ void PictureCache::decodeAsync(std::string key, Reader read, DecodeDone done, Pi
     if (bytes) tex = decodeTexture(*bytes, key, why);
     const bool hadBytes = bytes.has_value();
     postToMainThread([this, key, tex = std::move(tex), hadBytes, why = std::move(why)]() mutable {
-      if (!why.empty()) logWarning(why);
+      if (!why.empty()) {
+        if (key.starts_with("resource:"))
+          logError(why);
+        else
+          logWarning(why);
+      }
       deliver(key, std::move(tex), hadBytes);
     });
   });

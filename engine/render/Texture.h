@@ -97,6 +97,12 @@ public:
 
   // Makes pixel changes visible: bumps the version the caches compare.
   void apply();
+  // The same for a change inside one rectangle of the raw storage (x, y from the top-left):
+  // markDirty(changed) and apply(), so the GPU copy is mended there only.
+  void applyRect(const SDL_Rect& changed) {
+    markDirty(changed);
+    apply();
+  }
   uint64_t version() const { return version_; }
   // True when every pixel was opaque at the last whole apply (drawn without blending). A painted
   // area that is not opaque clears it; painting a picture opaque sets it again only at the next
