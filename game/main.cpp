@@ -13,6 +13,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UiSystem.h"
 #include "game/events/leaderboard/LeaderboardGenerator.h"
+#include "game/boot/BootComponents.h"
 #include "game/services/ServiceComponents.h"
 
 int main(int argc, char** argv) {
@@ -30,7 +31,10 @@ int main(int argc, char** argv) {
   eng::registerRenderComponents();
   eng::registerParticleComponents();
   stylora::registerServiceComponents();
+  stylora::registerBootComponents();
   stylora::LeaderboardGenerator::registerType();
+
+  eng::automation::installAutomation(config);  // before init: a script sees the whole run's log
 
   eng::App app(config);
   if (!app.init(error)) {
@@ -47,10 +51,9 @@ int main(int argc, char** argv) {
     renderSystem.render(r, roots);
   });
   app.addShutdownHook([&app] { eng::releaseRenderResources(app.renderer()); });
-  // UI, pointer input, contacts and string tables; music and sounds; the --script driver.
+  // UI, pointer input, contacts and string tables; music and sounds.
   eng::installUi(app, &renderSystem);
-  eng::audio().open();
-  eng::automation::installAutomation();
+  eng::audio().openWhenNeeded();
 
   // The App starts the device services in init and stops them when it goes.
   return app.run();

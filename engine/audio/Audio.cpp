@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/time/Time.h"
 
 namespace eng {
 
@@ -41,6 +42,8 @@ bool Audio::open() {
   return true;
 }
 
+bool Audio::ready() { return open_ || (wanted_ && !triedOpen_ && open()); }
+
 void Audio::close() {
   if (!open_) {
     triedOpen_ = false;
@@ -63,8 +66,14 @@ void Audio::note(std::string e) {
   history_.push_back(std::move(e));
 }
 
+void Audio::logPlayed(std::string_view kind, std::string_view name, bool muted) {
+  if (!playLogOn_) return;
+  playLog_.push_back({gameTime().realtimeSinceStartup(), std::string(kind), std::string(name), muted,
+                      !name.empty() && !soundKnown(name)});
+}
+
 namespace {
-std::optional<std::filesystem::path> soundFile(std::string_view name) {
+std::optional<std::string> soundResource(std::string_view name) {
   if (name.empty() || !isSafeRelativePath(name)) return std::nullopt;
   return findResource(concat("sounds/", name));
 }
@@ -76,12 +85,13 @@ void warnOnce(std::string_view what, std::string_view name) {
 
 Mix_Chunk* Audio::chunk(std::string_view name) {
   if (auto it = chunks_.find(name); it != chunks_.end()) return it->second;
-  auto file = soundFile(name);
-  if (!file) {
+  auto stored = soundResource(name);
+  SDL_RWops* rw = stored ? openResourceStream(*stored) : nullptr;
+  if (!rw) {
     warnOnce("no sound named", name);
     return nullptr;
   }
-  Mix_Chunk* c = Mix_LoadWAV(file->string().c_str());
+  Mix_Chunk* c = Mix_LoadWAV_RW(rw, 1);
   if (!c) warnOnce("cannot decode sound", name);
   chunks_.emplace(std::string(name), c);
   return c;
@@ -89,25 +99,28 @@ Mix_Chunk* Audio::chunk(std::string_view name) {
 
 Mix_Music* Audio::musicFile(std::string_view name) {
   if (auto it = musics_.find(name); it != musics_.end()) return it->second;
-  auto file = soundFile(name);
-  if (!file) {
+  auto stored = soundResource(name);
+  SDL_RWops* rw = stored ? openResourceStream(*stored) : nullptr;
+  if (!rw) {
     warnOnce("no music named", name);
     return nullptr;
   }
-  Mix_Music* m = Mix_LoadMUS(file->string().c_str());
+  // Music streams from its stream while it plays; the stream owns the bytes and goes with it.
+  Mix_Music* m = Mix_LoadMUS_RW(rw, 1);
   if (!m) warnOnce("cannot decode music", name);
   musics_.emplace(std::string(name), m);
   return m;
 }
 
-bool Audio::soundKnown(std::string_view name) { return soundFile(name).has_value(); }
+bool Audio::soundKnown(std::string_view name) { return soundResource(name).has_value(); }
 
 void Audio::playMusic(std::string_view name, float fadeIn, bool loop) {
   music_ = std::string(name);
   musicLoop_ = loop;
   musicPaused_ = false;
   note(concat("music:", name));
-  if (musicMuted_ || !open_) return;
+  logPlayed("music", name, musicMuted_);
+  if (musicMuted_ || !ready()) return;
   Mix_Music* m = musicFile(name);
   if (!m) return;
   int loops = loop ? -1 : 1;
@@ -118,6 +131,7 @@ void Audio::playMusic(std::string_view name, float fadeIn, bool loop) {
 
 void Audio::stopMusic(float fadeOut) {
   note("stop-music");
+  logPlayed("stop-music", "", false);
   music_.clear();
   musicPaused_ = false;
   if (!open_) return;
@@ -133,7 +147,7 @@ void Audio::pauseMusic() {
 
 void Audio::resumeMusic() {
   musicPaused_ = false;
-  if (musicMuted_ || !open_) return;
+  if (musicMuted_ || !ready()) return;
   if (playingMusic_ && Mix_PlayingMusic()) Mix_ResumeMusic();
   else if (!music_.empty()) {
     std::string again = music_;
@@ -149,7 +163,8 @@ bool Audio::musicPlaying() const {
 int Audio::playSound(std::string_view name, float volume) {
   if (soundMuted_) return -1;
   note(concat("sound:", name));
-  if (!open_) return -1;
+  logPlayed("sound", name, false);
+  if (!ready()) return -1;
   Mix_Chunk* c = chunk(name);
   if (!c) return -1;
   int ch = Mix_PlayChannel(-1, c, 0);

@@ -19,6 +19,9 @@ class Audio {
 public:
   // Opens the output device (idempotent). False when none could be opened: the game runs silent.
   bool open();
+  // Opens the device with the first sound or music instead of now: a run that plays nothing never
+  // loads the mixer and its codecs (what main does at start).
+  void openWhenNeeded() { wanted_ = true; }
   void close();
   bool deviceOpen() const { return open_; }
 
@@ -46,6 +49,19 @@ public:
   const std::vector<std::string>& history() const { return history_; }
   void clearHistory() { history_.clear(); }
 
+  // Every music and sound the game played, in order, from startPlayLog on (the automation driver
+  // starts it; dump-audio writes it). Unlike the history it is never trimmed, so it stays off
+  // unless asked for.
+  struct Played {
+    double time = 0;        // real time since start-up
+    std::string kind;       // "music", "sound" or "stop-music"
+    std::string name;       // the sound's name; empty for stop-music
+    bool muted = false;     // music asked for while music is muted (it starts on unmute)
+    bool missing = false;   // no sound file of that name
+  };
+  void startPlayLog() { playLogOn_ = true; }
+  const std::vector<Played>& playLog() const { return playLog_; }
+
   ~Audio();
 
 private:
@@ -53,7 +69,8 @@ private:
   Mix_Music* musicFile(std::string_view name);
   void note(std::string entry);
 
-  bool open_ = false, triedOpen_ = false;
+  bool ready();  // open, or opened now when wanted
+  bool open_ = false, triedOpen_ = false, wanted_ = false;
   bool musicMuted_ = false, soundMuted_ = false;
   bool musicPaused_ = false;
   float musicVolume_ = 1.f, soundVolume_ = 1.f;
@@ -63,6 +80,9 @@ private:
   std::map<std::string, Mix_Chunk*, std::less<>> chunks_;
   std::map<std::string, Mix_Music*, std::less<>> musics_;
   std::vector<std::string> history_;
+  bool playLogOn_ = false;
+  std::vector<Played> playLog_;
+  void logPlayed(std::string_view kind, std::string_view name, bool muted);
 };
 
 // The one audio output of the program.

@@ -21,6 +21,7 @@
 namespace eng {
 
 class App;
+struct AppConfig;
 class Node;
 
 namespace automation {
@@ -55,6 +56,11 @@ using VerbRunner = std::function<VerbResult(VerbCall& call)>;
 bool registerVerb(std::string name, VerbParser parser, VerbRunner runner);
 // Drops a registered verb (tests).
 void unregisterVerb(std::string_view name);
+// The short form for a verb that acts at once: `minArgs`..`maxArgs` words (-1: no upper bound),
+// `run` answers "" when done or the reason it failed; the driver then runs two frames, as after
+// `scene`. False as registerVerb.
+using VerbHandler = std::function<std::string(const std::vector<std::string>& args)>;
+bool addVerb(std::string verb, int minArgs, int maxArgs, VerbHandler run);
 
 // A node by path from a root of the active scene or the persistent root.
 Node* findPath(const std::string& path);
@@ -69,7 +75,14 @@ nlohmann::json dumpPrefs();
 
 class Driver {
 public:
+  // From here on the driver keeps this run's log lines (expect-log) and the music and sounds played
+  // (dump-audio).
   Driver(App& app, std::filesystem::path scriptPath, std::vector<Command> commands);
+  Driver(const Driver&) = delete;
+  Driver& operator=(const Driver&) = delete;
+  // Runs the set-pref, delete-pref and set-setting lines that open the script, at once: called
+  // before the start scene is built, so they seed a fresh install. Later such lines act when reached.
+  void seed();
   // Runs commands until one has to wait for frames; called once per frame before the update.
   void step();
   bool finished() const { return finished_; }
@@ -97,11 +110,13 @@ private:
   int verbCalls_ = 0;  // calls of the current registered verb's runner
   double verbStartedAt_ = 0;
   bool finished_ = false, failed_ = false;
+  bool begun_ = false;  // the start scene is in and the first line after the seed has run
   std::string failure_;
 };
 
-// Hooks the driver into App's --script flag.
-void installAutomation();
+// Hooks the driver into App's --script flag. Call it before App::init: with a script given, the
+// run's log lines and the music and sounds played are kept from then on.
+void installAutomation(const AppConfig& config);
 
 }  // namespace automation
 }  // namespace eng

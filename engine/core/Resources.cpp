@@ -2,24 +2,164 @@
 
 #include <unistd.h>
 
+#include <SDL2/SDL_rwops.h>
+
+#include <algorithm>
 #include <atomic>
+#include <memory>
+#include <mutex>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/core/ResourcePack.h"
 
 namespace eng {
 namespace {
-std::filesystem::path& rootRef() {
-  static std::filesystem::path root = std::filesystem::path(STYLORA_BINARY_DIR) / "resources";
-  return root;
-}
 const char* const kExtensions[] = {".json", ".png", ".jpg", ".txt", ".bytes", ".wav", ".ogg", ".scene"};
+
+struct Backend {
+  virtual ~Backend() = default;
+  virtual std::optional<uint64_t> size(const std::string& stored) const = 0;
+  virtual std::optional<std::vector<uint8_t>> read(const std::string& stored) const = 0;
+  virtual std::vector<std::string> list() const = 0;
+};
+
+struct FolderBackend final : Backend {
+  explicit FolderBackend(std::filesystem::path r) : root(std::move(r)) {}
+  std::optional<uint64_t> size(const std::string& stored) const override {
+    std::error_code ec;
+    std::filesystem::path p = root / stored;
+    if (!std::filesystem::is_regular_file(p, ec)) return std::nullopt;
+    auto n = std::filesystem::file_size(p, ec);
+    if (ec) return std::nullopt;
+    return uint64_t(n);
+  }
+  std::optional<std::vector<uint8_t>> read(const std::string& stored) const override {
+    std::error_code ec;
+    std::filesystem::path p = root / stored;
+    if (!std::filesystem::is_regular_file(p, ec)) return std::nullopt;
+    return readFileBytes(p);
+  }
+  std::vector<std::string> list() const override {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+      if (it->is_regular_file(ec)) out.push_back(std::filesystem::relative(it->path(), root, ec).generic_string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  std::filesystem::path root;
+};
+
+struct PackBackend final : Backend {
+  explicit PackBackend(std::unique_ptr<ResourcePack> p) : pack(std::move(p)) {}
+  std::optional<uint64_t> size(const std::string& stored) const override { return pack->size(stored); }
+  std::optional<std::vector<uint8_t>> read(const std::string& stored) const override { return pack->read(stored); }
+  std::vector<std::string> list() const override { return pack->names(); }
+  std::unique_ptr<ResourcePack> pack;
+};
+
+struct Root {
+  std::mutex mutex;
+  std::filesystem::path given = std::filesystem::path(STYLORA_BINARY_DIR) / "resources";
+  std::shared_ptr<const Backend> backend = std::make_shared<FolderBackend>(given);
+  std::atomic<uint64_t> generation{1};
+};
+Root& root() {
+  static Root r;
+  return r;
+}
+std::shared_ptr<const Backend> backend() {
+  Root& r = root();
+  std::lock_guard lock(r.mutex);
+  return r.backend;
+}
+
+// The stored name and the back end that holds it.
+std::optional<std::string> resolve(const Backend& b, std::string_view name) {
+  if (!isSafeRelativePath(name)) {
+    logWarning("Resource name refused: ", name);
+    return std::nullopt;
+  }
+  std::string base(name);
+  if (b.size(base)) return base;
+  for (const char* ext : kExtensions) {
+    std::string p = base + ext;
+    if (b.size(p)) return p;
+  }
+  return std::nullopt;
+}
+
+// An SDL stream over bytes it owns (SDL's own memory streams neither own nor take empty buffers).
+struct OwnedBytes {
+  std::vector<uint8_t> bytes;
+  size_t at = 0;
+};
+OwnedBytes& owned(SDL_RWops* rw) { return *static_cast<OwnedBytes*>(rw->hidden.unknown.data1); }
+Sint64 SDLCALL sizeOwned(SDL_RWops* rw) { return Sint64(owned(rw).bytes.size()); }
+Sint64 SDLCALL seekOwned(SDL_RWops* rw, Sint64 offset, int whence) {
+  OwnedBytes& o = owned(rw);
+  Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? Sint64(o.at) : Sint64(o.bytes.size());
+  Sint64 to = base + offset;
+  if (to < 0 || to > Sint64(o.bytes.size())) return SDL_SetError("seek outside the resource");
+  o.at = size_t(to);
+  return to;
+}
+size_t SDLCALL readOwned(SDL_RWops* rw, void* out, size_t size, size_t count) {
+  OwnedBytes& o = owned(rw);
+  if (size == 0) return 0;
+  size_t n = std::min(count, (o.bytes.size() - o.at) / size);
+  std::memcpy(out, o.bytes.data() + o.at, n * size);
+  o.at += n * size;
+  return n;
+}
+size_t SDLCALL writeOwned(SDL_RWops*, const void*, size_t, size_t) {
+  SDL_SetError("resources are read-only");
+  return 0;
+}
+int SDLCALL closeOwned(SDL_RWops* rw) {
+  if (rw) {
+    delete static_cast<OwnedBytes*>(rw->hidden.unknown.data1);
+    SDL_FreeRW(rw);
+  }
+  return 0;
+}
 }  // namespace
 
-void setResourceRoot(const std::filesystem::path& root) { rootRef() = root; }
-const std::filesystem::path& resourceRoot() { return rootRef(); }
+bool setResourceRoot(const std::filesystem::path& path, std::string* error) {
+  std::shared_ptr<const Backend> next;
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    next = std::make_shared<FolderBackend>(path);
+  } else if (std::filesystem::is_regular_file(path, ec)) {
+    std::string why;
+    auto pack = ResourcePack::open(path, &why);
+    if (!pack) {
+      if (error) *error = why;
+      logError(why);
+      return false;
+    }
+    next = std::make_shared<PackBackend>(std::move(pack));
+  } else {
+    std::string why = concat("No resource folder or pack at ", path.string());
+    if (error) *error = why;
+    logError(why);
+    return false;
+  }
+  Root& r = root();
+  std::lock_guard lock(r.mutex);
+  r.given = path;
+  r.backend = std::move(next);
+  ++r.generation;
+  return true;
+}
+
+const std::filesystem::path& resourceRoot() { return root().given; }
+uint64_t resourceGeneration() { return root().generation.load(); }
 
 bool isSafeRelativePath(std::string_view path) {
   if (path.empty()) return false;
@@ -37,21 +177,44 @@ bool isSafeRelativePath(std::string_view path) {
   return true;
 }
 
-std::optional<std::filesystem::path> findResource(std::string_view name) {
-  if (!isSafeRelativePath(name)) {
-    logWarning("Resource name refused: ", name);
-    return std::nullopt;
-  }
-  std::error_code ec;
-  std::filesystem::path base = rootRef() / std::filesystem::path(std::string(name));
-  if (std::filesystem::is_regular_file(base, ec)) return base;
-  for (const char* ext : kExtensions) {
-    std::filesystem::path p = base;
-    p += ext;
-    if (std::filesystem::is_regular_file(p, ec)) return p;
-  }
-  return std::nullopt;
+std::optional<std::string> findResource(std::string_view name) { return resolve(*backend(), name); }
+
+std::optional<uint64_t> resourceSize(std::string_view name) {
+  auto b = backend();
+  auto stored = resolve(*b, name);
+  if (!stored) return std::nullopt;
+  return b->size(*stored);
 }
+
+std::optional<std::vector<uint8_t>> readResourceBytes(std::string_view name) {
+  auto b = backend();
+  auto stored = resolve(*b, name);
+  if (!stored) return std::nullopt;
+  return b->read(*stored);
+}
+
+std::optional<std::string> readResourceText(std::string_view name) {
+  auto bytes = readResourceBytes(name);
+  if (!bytes) return std::nullopt;
+  return std::string(bytes->begin(), bytes->end());
+}
+
+SDL_RWops* openResourceStream(std::string_view name) {
+  auto bytes = readResourceBytes(name);
+  if (!bytes) return nullptr;
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) return nullptr;
+  rw->type = SDL_RWOPS_UNKNOWN;
+  rw->size = sizeOwned;
+  rw->seek = seekOwned;
+  rw->read = readOwned;
+  rw->write = writeOwned;
+  rw->close = closeOwned;
+  rw->hidden.unknown.data1 = new OwnedBytes{std::move(*bytes), 0};
+  return rw;
+}
+
+std::vector<std::string> listResources() { return backend()->list(); }
 
 std::optional<std::vector<uint8_t>> readFileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -66,18 +229,6 @@ std::optional<std::string> readFileText(const std::filesystem::path& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-std::optional<std::vector<uint8_t>> readResourceBytes(std::string_view name) {
-  auto p = findResource(name);
-  if (!p) return std::nullopt;
-  return readFileBytes(*p);
-}
-
-std::optional<std::string> readResourceText(std::string_view name) {
-  auto p = findResource(name);
-  if (!p) return std::nullopt;
-  return readFileText(*p);
 }
 
 bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes) {

@@ -46,7 +46,7 @@ void Component::reportUnbound(std::string_view path, const std::type_info& expec
   std::string where = node_->path();
   if (where.size() > top->name().size()) where.erase(0, top->name().size() + 1);
   logError("Unbound path in scene \"", top->name(), "\": ", readableTypeName(typeid(*this)), " on ", where,
-           " expects a ", readableTypeName(expected), " at \"", path, "\" (",
+           " expects ", readableTypeName(expected), " at \"", path, "\" (",
            nodeFound ? "the node has none" : "no node there", ")");
 }
 

@@ -10,6 +10,8 @@ using namespace eng;
 namespace {
 
 struct BindingMarker : Component {};
+// Binds only when asked.
+struct Binder : Component {};
 
 // A panel's controller: binds its nodes as soon as it joins the tree.
 struct BindingController : Component {
@@ -44,7 +46,7 @@ TEST_F(BindTest, FindsWhatIsThereAndNamesEverythingAboutWhatIsNot) {
   Node& menu = canvas.createChild("Menu");
   Node& play = menu.createChild("Buttons").createChild("Play");
   play.addComponent<BindingMarker>();
-  auto& controller = menu.addComponent<BindingController>();
+  auto& controller = menu.addComponent<Binder>();
 
   struct Case {
     const char* path;
@@ -74,7 +76,7 @@ TEST_F(BindTest, FindsWhatIsThereAndNamesEverythingAboutWhatIsNot) {
     ASSERT_FALSE(log.lines().empty());
     const std::string& line = log.lines().front();
     // The scene, the controller, its node, the path, the type it expected and why.
-    for (std::string part : {std::string("\"Empty\""), std::string("BindingController on Canvas/Menu"),
+    for (std::string part : {std::string("\"Empty\""), std::string("Binder on Canvas/Menu"),
                              std::string("\"") + c.path + "\"", std::string(c.wantNode ? "Node" : "BindingMarker"),
                              std::string(c.reason)})
       EXPECT_NE(line.find(part), std::string::npos) << "missing " << part << " in: " << line;
