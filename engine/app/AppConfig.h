@@ -20,6 +20,7 @@ struct AppConfig {
   std::string server;                // content server base URL
   bool offline = false;
   std::filesystem::path script;      // automation script for the driver
+  std::vector<int> adsFill;          // --ads-fill: the house ads' fill pattern for this run (empty: the setting's)
   bool help = false;
 };
 

@@ -3,6 +3,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "game/data/settings/FirebaseController.h"
 #include "game/data/time/WorldTime.h"
+#include "game/services/ads/Ads.h"
 #include "game/services/tracking/AdjustManager.h"
 #include "game/services/tracking/FBAnalytics.h"
 #include "game/services/tracking/LogTrackingEvent.h"
@@ -15,6 +16,7 @@ void registerServiceComponents() {
   eng::registerComponentType<LogTrackingEvent>("LogTrackingEvent");
   eng::registerComponentType<AdjustManager>("AdjustManager");
   eng::registerComponentType<FBAnalytics>("FBAnalytics");
+  registerAdsComponents();
 }
 
 }  // namespace stylora
