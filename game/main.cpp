@@ -13,7 +13,6 @@
 #include "engine/scene/EngineComponents.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UiSystem.h"
-#include "game/data/loading/LoadData.h"
 #include "game/events/leaderboard/LeaderboardGenerator.h"
 #include "game/services/ServiceComponents.h"
 #include "game/ui/CurrencyFly.h"
@@ -34,10 +33,10 @@ int main(int argc, char** argv) {
   eng::registerParticleComponents();
   stylora::registerServiceComponents();
   stylora::registerGameUiComponents();
-  stylora::registerLoadDataComponent();
   stylora::LeaderboardGenerator::registerType();
-
   if (!config.adsFill.empty()) eng::ads::HouseAdNetwork::setFillOverride(config.adsFill);
+
+  eng::automation::installAutomation(config);  // before init: a script sees the whole run's log
 
   eng::App app(config);
   if (!app.init(error)) {
@@ -55,10 +54,9 @@ int main(int argc, char** argv) {
   });
   app.addShutdownHook([&app] { eng::releaseRenderResources(app.renderer()); });
   app.addShutdownHook([] { eng::ads::resetMediation(); });
-  // UI, pointer input, contacts and string tables; music and sounds; the --script driver.
+  // UI, pointer input, contacts and string tables; music and sounds.
   eng::installUi(app, &renderSystem);
   eng::Audio::get().open();
-  eng::automation::installAutomation();
 
   // The App starts the device services in init and stops them when it goes.
   return app.run();

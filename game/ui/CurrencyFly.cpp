@@ -42,7 +42,7 @@ std::vector<eng::Vec2> CurrencyFly::ListPoint(eng::Vec2 start, eng::Vec2 end, fl
 }
 
 void CurrencyFly::Credit(int type, int amount) {
-  GameManager* gm = GameManager::instance;
+  GameManager* gm = GameManager::instance();
   if (!gm) {
     eng::logError("CurrencyFly: no profile to credit ", amount, type == kHard ? " cash" : " coins", " to");
     return;
@@ -54,7 +54,7 @@ void CurrencyFly::Credit(int type, int amount) {
 }
 
 int CurrencyFly::balance() const {
-  GameManager* gm = GameManager::instance;
+  GameManager* gm = GameManager::instance();
   if (!gm) return 0;
   return type == kHard ? gm->hardCurrency : gm->softCurrency;
 }

@@ -336,7 +336,6 @@ void Ads::OnImpression(const eng::ads::ImpressionData& data) {
 }
 
 void registerAdsComponents() {
-  eng::registerComponentType<Ads>("Ads");
   eng::registerComponentType<FreeShopModel>("FreeShopModel");
   eng::registerComponentType<AdsTestController>("AdsTestController");
 }

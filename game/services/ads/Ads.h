@@ -128,6 +128,7 @@ private:
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
+// Scene-file types of the ads screens ("FreeShopModel", "AdsTestController"); Ads itself is a service.
 void registerAdsComponents();
 
 }  // namespace stylora

@@ -35,16 +35,10 @@ constexpr Action kActions[] = {{"Canvas/Actions/HireButton", RewardedPlacement::
 
 }  // namespace
 
-AdsTestController::~AdsTestController() = default;
 
 void AdsTestController::onStart() {
-  if (!GameManager::instance) {
-    profile_ = std::make_unique<GameManager>(FirebaseController::instance() ? FirebaseController::instance()->profileSettings()
-                                                                            : ProfileSettings{});
-    profile_->Start();
-    profile_->GetValue();
-  }
-  GameManager* gm = GameManager::instance;
+  GameManager* gm = GameManager::instance();
+  if (gm) gm->GetValue();
   if (auto* c = at<Counting>("Canvas/ShopPanel/Window/SoftText")) c->SetValue(gm ? gm->softCurrency : 0);
   if (auto* c = at<Counting>("Canvas/ShopPanel/Window/HardText")) c->SetValue(gm ? gm->hardCurrency : 0);
   // The landing bursts sit on the counters' icons.
@@ -89,7 +83,7 @@ void AdsTestController::onStart() {
           break;
         case RewardedPlacement::OpenChest:
           reward.apply = [] {
-            if (GameManager::instance) GameManager::instance->SetKey(eng::prefs().getInt(GameManager::KEY, 0) + 1);
+            if (GameManager::instance()) GameManager::instance()->SetKey(eng::prefs().getInt(GameManager::KEY, 0) + 1);
           };
           break;
         default:
@@ -109,8 +103,5 @@ void AdsTestController::refreshButtons() {
     if (auto* b = at<eng::Button>(a.path)) b->setInteractable(ads && ads->RewardedVideoAvailable(a.placement));
 }
 
-void AdsTestController::onDestroy() {
-  if (profile_ && GameManager::instance == profile_.get()) profile_.reset();
-}
 
 }  // namespace stylora

@@ -12,13 +12,10 @@ class GameManager;
 
 class AdsTestController : public eng::Component {
 public:
-  ~AdsTestController() override;
   void onStart() override;
-  void onDestroy() override;
 
 private:
   void refreshButtons();
-  std::unique_ptr<GameManager> profile_;
 };
 
 }  // namespace stylora
