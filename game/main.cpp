@@ -14,6 +14,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UiSystem.h"
 #include "game/events/leaderboard/LeaderboardGenerator.h"
+#include "game/boot/BootComponents.h"
 #include "game/services/ServiceComponents.h"
 #include "game/ui/CurrencyFly.h"
 
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
   eng::registerParticleComponents();
   stylora::registerServiceComponents();
   stylora::registerGameUiComponents();
+  stylora::registerBootComponents();
   stylora::LeaderboardGenerator::registerType();
   if (!config.adsFill.empty()) eng::ads::HouseAdNetwork::setFillOverride(config.adsFill);
 
