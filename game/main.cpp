@@ -13,6 +13,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UiSystem.h"
 #include "game/events/leaderboard/LeaderboardGenerator.h"
+#include "game/boot/BootComponents.h"
 #include "game/services/ServiceComponents.h"
 
 int main(int argc, char** argv) {
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   eng::registerRenderComponents();
   eng::registerParticleComponents();
   stylora::registerServiceComponents();
+  stylora::registerBootComponents();
   stylora::LeaderboardGenerator::registerType();
 
   eng::automation::installAutomation(config);  // before init: a script sees the whole run's log
