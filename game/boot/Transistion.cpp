@@ -7,6 +7,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
+#include "game/data/loading/LoadData.h"
 #include "game/data/profile/GameManager.h"
 
 namespace stylora {
@@ -17,6 +18,21 @@ void Transistion::onInstanceAwake() {
 }
 
 void Transistion::onStart() {
+  // The content loader names the task and starts the cover once a topic's items are in; the cover
+  // in turn asks it for the competitor outfits while it covers.
+  if (LoadData* data = LoadData::instance()) {
+    data->transitionTaskName = [](const std::string& name) {
+      if (Transistion* t = Transistion::instance()) t->taskName = name;
+    };
+    data->transitionStartLoad = [] {
+      if (Transistion* t = Transistion::instance()) t->StartLoad();
+    };
+    if (!loadOutfits) loadOutfits = [] {
+      if (LoadData* d = LoadData::instance()) d->LoadOutfitData();
+    };
+  } else {
+    eng::logWarning("Transistion: no LoadData; the content loader cannot start the cover");
+  }
   // Layout of the card: the banner waits above the screen and the task panel below it until "In"
   // brings them in.
   if (eng::Node* b = node().find(bannerPath))
