@@ -39,7 +39,7 @@ constexpr Action kActions[] = {{"Canvas/Actions/HireButton", RewardedPlacement::
 
 void AdsTestController::onStart() {
   // Started on its own (--scene AdsTest), nothing else has chosen the language yet.
-  auto& loc = eng::Localization::get();
+  auto& loc = eng::localization();
   if (!loc.selectionInProgress()) {
     int index = loc.indexOf(eng::prefs().getString("LANGUAGE", "EN"));
     loc.selectLocale(index < 0 ? std::max(0, loc.indexOf("EN")) : index);
