@@ -105,7 +105,7 @@ struct Showcase {
 
 // One step of a 480-frame script, before frame f of it.
 void scriptStep(Showcase& s, int f) {
-  auto& es = EventSystem::get();
+  auto& es = eventSystem();
   if (f == 0) es.pointerDown({375, 1150});
   if (f > 0 && f < 40) es.pointerMove({375, 1150.f - 6.f * f});
   if (f == 40) es.pointerUp({375, 1150 - 240});
