@@ -14,6 +14,9 @@
 #include "engine/ui/UiSystem.h"
 #include "game/data/loading/LoadData.h"
 #include "game/events/leaderboard/LeaderboardGenerator.h"
+#include "game/judging/competitor/CompetitorModel.h"
+#include "game/match/wardrobe/ItemController.h"
+#include "game/match/wardrobe/WardrobeDriverVerbs.h"
 #include "game/services/ServiceComponents.h"
 
 int main(int argc, char** argv) {
@@ -33,6 +36,8 @@ int main(int argc, char** argv) {
   stylora::registerServiceComponents();
   stylora::registerLoadDataComponent();
   stylora::LeaderboardGenerator::registerType();
+  stylora::registerItemControllerComponent();
+  stylora::registerCompetitorComponents();
 
   eng::App app(config);
   if (!app.init(error)) {
@@ -53,6 +58,7 @@ int main(int argc, char** argv) {
   eng::installUi(app, &renderSystem);
   eng::Audio::get().open();
   eng::automation::installAutomation();
+  stylora::registerWardrobeDriverVerbs();
 
   // The App starts the device services in init and stops them when it goes.
   return app.run();

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -60,6 +61,21 @@ const VerbRule kVerbs[] = {
 
 }  // namespace
 
+namespace {
+struct AddedVerb {
+  int minArgs, maxArgs;
+  VerbHandler run;
+};
+std::map<std::string, AddedVerb>& addedVerbs() {
+  static std::map<std::string, AddedVerb> v;
+  return v;
+}
+}  // namespace
+
+void addVerb(std::string verb, int minArgs, int maxArgs, VerbHandler run) {
+  addedVerbs()[std::move(verb)] = {minArgs, maxArgs, std::move(run)};
+}
+
 bool parseScript(const std::string& text, std::vector<Command>& out, std::string& error) {
   std::istringstream in(text);
   std::string raw;
@@ -85,6 +101,11 @@ bool parseScript(const std::string& text, std::vector<Command>& out, std::string
     const VerbRule* rule = nullptr;
     for (auto& v : kVerbs)
       if (c.verb == v.verb) rule = &v;
+    VerbRule added{};
+    if (auto it = addedVerbs().find(c.verb); !rule && it != addedVerbs().end()) {
+      added = {it->first.c_str(), it->second.minArgs, it->second.maxArgs};
+      rule = &added;
+    }
     if (!rule) {
       error = concat("line ", lineNo, ": unknown command \"", c.verb, "\"");
       return false;
@@ -176,7 +197,12 @@ nlohmann::json describe(const Node& n, const std::string& path) {
   std::string text = nodeText(n);
   if (n.getComponent<Label>() || n.getComponent<TextField>()) j["text"] = text;
   if (auto* img = n.getComponent<UiImage>()) j["sprite"] = img->spriteName();
-  else if (auto* sr = n.getComponent<SpriteRenderer>()) j["sprite"] = sr->sprite() ? sr->sprite()->name : "";
+  else if (auto* sr = n.getComponent<SpriteRenderer>()) {
+    j["sprite"] = sr->sprite() ? sr->sprite()->name : "";
+    static const char* kInteraction[] = {"None", "VisibleInsideMask", "VisibleOutsideMask"};
+    j["maskInteraction"] = kInteraction[int(sr->maskInteraction())];
+  }
+  if (auto* b = n.getComponent<Button>()) j["interactable"] = b->interactable();
   if (auto* r = n.getComponent<Renderable>()) {
     j["sortingLayer"] = r->sortingLayerName();
     j["order"] = r->sortingOrder();
@@ -444,6 +470,12 @@ bool Driver::run(const Command& c) {
     finished_ = true;
     app_.requestQuit();
     if (onFinished) onFinished();
+    return true;
+  }
+  if (auto it = addedVerbs().find(c.verb); it != addedVerbs().end()) {
+    std::string why = it->second.run(c.args);
+    if (!why.empty()) return fail(c, why), true;
+    waitFrames_ = 2;
     return true;
   }
   fail(c, "unknown command");
