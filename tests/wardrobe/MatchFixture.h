@@ -1,0 +1,215 @@
+#pragma once
+// A real GamePlay scene over the generated content (build/resources): the loader with a task and
+// its topic's items, the profile, scoring and the win-rate control, the wardrobe and the competitor
+// as the scene file sets them up, and an off-screen software renderer to look at the pixels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/app/FrameLoop.h"
+#include "engine/core/Resources.h"
+#include "engine/motion/Particles.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/store/PrefStore.h"
+#include "game/data/catalog/TypeID.h"
+#include "game/data/loading/ContentPath.h"
+#include "game/data/loading/LoadData.h"
+#include "game/data/profile/GameManager.h"
+#include "game/judging/competitor/CompetitorModel.h"
+#include "game/judging/competitor/RandomModel.h"
+#include "game/judging/scoring/ScoreController.h"
+#include "game/judging/scoring/WinRateController.h"
+#include "game/match/wardrobe/ItemController.h"
+#include "tests/render/RenderFixture.h"
+
+namespace match_test {
+
+namespace fs = std::filesystem;
+using stylora::Item;
+using stylora::ItemController;
+using stylora::CompetitorModel;
+namespace T = stylora::TypeID;
+
+inline void registerOnce() {
+  static bool done = [] {
+    eng::registerRenderComponents();
+    eng::registerParticleComponents();
+    stylora::registerItemControllerComponent();
+    stylora::registerCompetitorComponents();
+    return true;
+  }();
+  (void)done;
+}
+
+class MatchTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    eng::resetEngineForTests();
+    eng::setResourceRoot(STYLORA_RESOURCE_DIR);
+    eng::clearPrefabCache();
+    eng::installPrefs(std::make_unique<eng::MemoryPrefStore>());
+    registerOnce();
+    cacheDir = fs::temp_directory_path() / ("stylora-match-" + std::to_string(::getpid()));
+    // The tutorial match makes everything free; these tests play a normal match unless they say so.
+    eng::prefs().setInt("IS_TUT_DONE", 1);
+    eng::prefs().setInt(stylora::GameManager::WIN_COUNT, 60);
+  }
+  void TearDown() override {
+    eng::resetEngineForTests();
+    scoring.reset();
+    winRate.reset();
+    profile.reset();
+    std::error_code ec;
+    fs::remove_all(cacheDir, ec);
+  }
+
+  // Match setup for `taskId`, the scene, and the match start's prices and defaults.
+  void startMatch(int taskId) {
+    if (!stylora::LoadData::instance()) {
+      eng::Node& n = eng::scenes().persistentRoot().createChild("LoadData");
+      n.addComponent<stylora::LoadData>(cacheDir);
+    }
+    loader = stylora::LoadData::instance();
+    ASSERT_TRUE(loader);
+    loader->LoadTaskData();
+    ASSERT_TRUE(loader->taskDataReady());
+    const stylora::Task* task = nullptr;
+    for (const auto& t : loader->taskData.tasks)
+      if (t.id == taskId) task = &t;
+    ASSERT_TRUE(task) << taskId;
+    loader->task = *task;
+    loader->GetTopic();
+    bool loaded = false;
+    loader->GetTopicData(stylora::topicFileName(task->require_topic), [&](const std::string& r) { loaded = !r.empty(); });
+    ASSERT_TRUE(loaded);
+    if (!profile) profile = std::make_unique<stylora::GameManager>();
+    profile->GetValue();
+    if (!winRate) winRate = std::make_unique<stylora::WinRateController>();
+    if (!scoring) {
+      stylora::ScoringContext ctx;
+      ctx.types = &loader->taskData.types;
+      ctx.task = &loader->task;
+      ctx.factors = &loader->topicsFactorTypes;
+      ctx.typeData = &loader->typeData;
+      ctx.selectedItem = [](int type) {
+        auto* ic = ItemController::instance();
+        return ic && ic->idItemSelected.count(type) ? ic->idItemSelected.at(type) : 0;
+      };
+      ctx.dressShown = [] {
+        auto* ic = ItemController::instance();
+        auto* r = ic ? ic->renderer(T::DressSet) : nullptr;
+        return r && r->node().activeSelf();
+      };
+      scoring = std::make_unique<stylora::ScoreController>(std::move(ctx));
+    }
+    eng::scenes().setBuildList({"GamePlay"});
+    ASSERT_TRUE(eng::scenes().loadScene("GamePlay"));
+    frame();
+    wardrobe = ItemController::instance();
+    bot = CompetitorModel::instance();
+    ASSERT_TRUE(wardrobe);
+    ASSERT_TRUE(bot);
+    wardrobe->SetPrice(true);
+    wardrobe->SetPrice(false);
+    stylora::RandomModel::instance()->LoadDefaultItem();
+    frame();
+  }
+
+  static void frame(double dt = 1.0 / 60) { eng::frameLoop().frame(dt); }
+  static void advance(double seconds) {
+    for (double t = 0; t < seconds; t += 1.0 / 60) frame();
+  }
+
+  // The item of that id in the wardrobe's lists, with its type and index.
+  struct Found {
+    int type = 0, index = -1;
+    const Item* item = nullptr;
+  };
+  Found find(int itemId) const {
+    for (const auto& [type, items] : wardrobe->itemData)
+      for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].id == itemId) return {type, int(i), &items[i]};
+    return {};
+  }
+  // What a cell tap does: open the item's tab (in its mode) and tap the item.
+  void wear(int itemId) {
+    Found f = find(itemId);
+    ASSERT_TRUE(f.item) << "item " << itemId << " is not offered";
+    const stylora::Types* t = wardrobe->typeOf(f.type);
+    wardrobe->mode = t && t->category == "make_up" ? stylora::Mode::MakeUp : stylora::Mode::DressUp;
+    if (wardrobe->typeID != f.type) wardrobe->ChangeType(f.type);
+    wardrobe->SelectOnClick(f.index);
+  }
+  // The first item of a type whose thumb_top satisfies the test.
+  int firstItem(int type, const std::function<bool(const Item&)>& ok) const {
+    auto it = wardrobe->itemData.find(type);
+    if (it == wardrobe->itemData.end()) return 0;
+    for (const Item& i : it->second)
+      if (ok(i)) return i.id;
+    return 0;
+  }
+
+  eng::Node* node(const std::string& path) const { return eng::scenes().activeScene()->root().find(path); }
+  eng::SpriteRenderer* sr(const std::string& path) const {
+    eng::Node* n = node(path);
+    return n ? n->getComponent<eng::SpriteRenderer>() : nullptr;
+  }
+
+  // Draws the scene (persistent root and the scene's roots) into the canvas.
+  void render() {
+    std::vector<eng::Node*> roots;
+    eng::scenes().forEachRoot([&](eng::Node& n) { roots.push_back(&n); });
+    SDL_SetRenderDrawColor(canvas.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(canvas.renderer);
+    system.render(canvas.renderer, roots);
+  }
+  std::vector<uint32_t> shot() {
+    render();
+    return canvas.snapshot();
+  }
+  static eng::Color32 pixel(const std::vector<uint32_t>& s, int x, int y) {
+    uint32_t p = s[size_t(y) * 750 + x];
+    return {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), 255};
+  }
+  static bool near(eng::Color32 a, eng::Color32 b, int tol = 3) {
+    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+  }
+  // Alpha (0..255) of a renderer's own picture at a design pixel; 0 outside it or when hidden.
+  static int alphaAt(const eng::SpriteRenderer* r, eng::Vec2 design) {
+    if (!r || !r->sprite() || !r->sprite()->texture || !r->node().activeInHierarchy()) return 0;
+    eng::Vec2 world{(design.x - 375.f) / 100.f, (667.f - design.y) / 100.f};
+    eng::Vec2 img = r->imageToWorld().inverse().apply(world);
+    const auto& s = *r->sprite();
+    int u = int(std::floor(img.x)), v = int(std::floor(img.y));
+    if (u < 0 || v < 0 || u >= s.rect.w || v >= s.rect.h) return 0;
+    return s.texture->alphaAt(s.rect.x + u, s.rect.y + v);
+  }
+  static int alphaAt(const eng::SpriteMask* m, eng::Vec2 design) {
+    if (!m || !m->sprite() || !m->node().activeInHierarchy()) return 0;
+    eng::Vec2 world{(design.x - 375.f) / 100.f, (667.f - design.y) / 100.f};
+    eng::Vec2 img = (m->node().worldMatrix() * m->sprite()->imageToLocal()).inverse().apply(world);
+    const auto& s = *m->sprite();
+    int u = int(std::floor(img.x)), v = int(std::floor(img.y));
+    if (u < 0 || v < 0 || u >= s.rect.w || v >= s.rect.h) return 0;
+    return s.texture->alphaAt(s.rect.x + u, s.rect.y + v);
+  }
+
+  fs::path cacheDir;
+  stylora::LoadData* loader = nullptr;
+  std::unique_ptr<stylora::GameManager> profile;
+  std::unique_ptr<stylora::ScoreController> scoring;
+  std::unique_ptr<stylora::WinRateController> winRate;
+  ItemController* wardrobe = nullptr;
+  CompetitorModel* bot = nullptr;
+  eng::test::OffscreenCanvas canvas;
+  eng::RenderSystem system;
+};
+
+}  // namespace match_test
