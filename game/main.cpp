@@ -12,7 +12,6 @@
 #include "engine/scene/EngineComponents.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UiSystem.h"
-#include "game/data/loading/LoadData.h"
 #include "game/events/leaderboard/LeaderboardGenerator.h"
 #include "game/judging/competitor/CompetitorModel.h"
 #include "game/match/wardrobe/ItemController.h"
@@ -34,10 +33,12 @@ int main(int argc, char** argv) {
   eng::registerRenderComponents();
   eng::registerParticleComponents();
   stylora::registerServiceComponents();
-  stylora::registerLoadDataComponent();
   stylora::LeaderboardGenerator::registerType();
   stylora::registerItemControllerComponent();
   stylora::registerCompetitorComponents();
+
+  stylora::registerWardrobeDriverVerbs();
+  eng::automation::installAutomation(config);  // before init: a script sees the whole run's log
 
   eng::App app(config);
   if (!app.init(error)) {
@@ -54,11 +55,9 @@ int main(int argc, char** argv) {
     renderSystem.render(r, roots);
   });
   app.addShutdownHook([&app] { eng::releaseRenderResources(app.renderer()); });
-  // UI, pointer input, contacts and string tables; music and sounds; the --script driver.
+  // UI, pointer input, contacts and string tables; music and sounds.
   eng::installUi(app, &renderSystem);
   eng::Audio::get().open();
-  eng::automation::installAutomation();
-  stylora::registerWardrobeDriverVerbs();
 
   // The App starts the device services in init and stops them when it goes.
   return app.run();

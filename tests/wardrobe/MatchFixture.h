@@ -27,6 +27,7 @@
 #include "game/judging/scoring/ScoreController.h"
 #include "game/judging/scoring/WinRateController.h"
 #include "game/match/wardrobe/ItemController.h"
+#include "game/services/ServiceComponents.h"
 #include "tests/render/RenderFixture.h"
 
 namespace match_test {
@@ -43,6 +44,7 @@ inline void registerOnce() {
     eng::registerParticleComponents();
     stylora::registerItemControllerComponent();
     stylora::registerCompetitorComponents();
+    stylora::registerServiceComponents();
     return true;
   }();
   (void)done;
@@ -56,29 +58,23 @@ protected:
     eng::clearPrefabCache();
     eng::installPrefs(std::make_unique<eng::MemoryPrefStore>());
     registerOnce();
-    cacheDir = fs::temp_directory_path() / ("stylora-match-" + std::to_string(::getpid()));
     // The tutorial match makes everything free; these tests play a normal match unless they say so.
     eng::prefs().setInt("IS_TUT_DONE", 1);
     eng::prefs().setInt(stylora::GameManager::WIN_COUNT, 60);
   }
-  void TearDown() override {
-    eng::resetEngineForTests();
-    scoring.reset();
-    winRate.reset();
-    profile.reset();
-    std::error_code ec;
-    fs::remove_all(cacheDir, ec);
-  }
+  void TearDown() override { eng::resetEngineForTests(); }
 
-  // Match setup for `taskId`, the scene, and the match start's prices and defaults.
+  // Match setup for `taskId`, the scene, and the match start's prices and defaults. The first
+  // scene brings the services up, as whichever scene runs first does.
   void startMatch(int taskId) {
+    eng::scenes().setBuildList({"GamePlay"});
     if (!stylora::LoadData::instance()) {
-      eng::Node& n = eng::scenes().persistentRoot().createChild("LoadData");
-      n.addComponent<stylora::LoadData>(cacheDir);
+      ASSERT_TRUE(eng::scenes().loadScene("GamePlay"));
+      frame();
+      frame();
     }
     loader = stylora::LoadData::instance();
     ASSERT_TRUE(loader);
-    loader->LoadTaskData();
     ASSERT_TRUE(loader->taskDataReady());
     const stylora::Task* task = nullptr;
     for (const auto& t : loader->taskData.tasks)
@@ -89,33 +85,18 @@ protected:
     bool loaded = false;
     loader->GetTopicData(stylora::topicFileName(task->require_topic), [&](const std::string& r) { loaded = !r.empty(); });
     ASSERT_TRUE(loaded);
-    if (!profile) profile = std::make_unique<stylora::GameManager>();
+    profile = stylora::GameManager::instance();
+    winRate = stylora::WinRateController::instance();
+    ASSERT_TRUE(profile && winRate);
     profile->GetValue();
-    if (!winRate) winRate = std::make_unique<stylora::WinRateController>();
-    if (!scoring) {
-      stylora::ScoringContext ctx;
-      ctx.types = &loader->taskData.types;
-      ctx.task = &loader->task;
-      ctx.factors = &loader->topicsFactorTypes;
-      ctx.typeData = &loader->typeData;
-      ctx.selectedItem = [](int type) {
-        auto* ic = ItemController::instance();
-        return ic && ic->idItemSelected.count(type) ? ic->idItemSelected.at(type) : 0;
-      };
-      ctx.dressShown = [] {
-        auto* ic = ItemController::instance();
-        auto* r = ic ? ic->renderer(T::DressSet) : nullptr;
-        return r && r->node().activeSelf();
-      };
-      scoring = std::make_unique<stylora::ScoreController>(std::move(ctx));
-    }
-    eng::scenes().setBuildList({"GamePlay"});
     ASSERT_TRUE(eng::scenes().loadScene("GamePlay"));
     frame();
     wardrobe = ItemController::instance();
     bot = CompetitorModel::instance();
     ASSERT_TRUE(wardrobe);
     ASSERT_TRUE(bot);
+    scoring = &wardrobe->node().parent()->createChild("ScoreController").addComponent<stylora::ScoreController>(
+        stylora::wardrobeScoringContext());
     wardrobe->SetPrice(true);
     wardrobe->SetPrice(false);
     stylora::RandomModel::instance()->LoadDefaultItem();
@@ -201,11 +182,10 @@ protected:
     return s.texture->alphaAt(s.rect.x + u, s.rect.y + v);
   }
 
-  fs::path cacheDir;
   stylora::LoadData* loader = nullptr;
-  std::unique_ptr<stylora::GameManager> profile;
-  std::unique_ptr<stylora::ScoreController> scoring;
-  std::unique_ptr<stylora::WinRateController> winRate;
+  stylora::GameManager* profile = nullptr;
+  stylora::ScoreController* scoring = nullptr;
+  stylora::WinRateController* winRate = nullptr;
   ItemController* wardrobe = nullptr;
   CompetitorModel* bot = nullptr;
   eng::test::OffscreenCanvas canvas;

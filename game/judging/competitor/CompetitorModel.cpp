@@ -63,6 +63,8 @@ void CompetitorModel::load(const nlohmann::json& f) {
 
 void CompetitorModel::onInstanceAwake() {
   if (LoadData* ld = LoadData::instance()) taskTypes_ = ld->taskData.types;
+  typeSprite.clear();
+  spriteRenderers.clear();
   eng::Node* root = node().root();
   auto find = [&](const std::string& p) -> eng::Node* {
     if (p.empty()) return nullptr;
@@ -140,8 +142,8 @@ void CompetitorModel::apply(const competitor::Choice& choice) {
   for (const competitor::Pick& p : choice.picks) {
     items[p.type] = p.index;
     const auto* list = listOf(p.type);
-    if (list && p.index >= 0 && size_t(p.index) < list->size() && ScoreController::instance)
-      ScoreController::instance->SetScore(CompetitorID, p.scoreType, (*list)[size_t(p.index)]);
+    if (list && p.index >= 0 && size_t(p.index) < list->size() && ScoreController::instance())
+      ScoreController::instance()->SetScore(CompetitorID, p.scoreType, (*list)[size_t(p.index)]);
   }
 }
 
@@ -150,7 +152,7 @@ void CompetitorModel::RandomItem() {
   ItemController* ic = ItemController::instance();
   competitor::ItemLists empty;
   const competitor::ItemLists& lists = ic ? ic->itemData : empty;
-  bool forced = WinRateController::instance && WinRateController::instance->isPlayerDefinitelyWin;
+  bool forced = WinRateController::instance() && WinRateController::instance()->isPlayerDefinitelyWin;
   if (forced) {
     apply(competitor::forcedWinChoice(taskTypes_, lists, [ic](int type) {
       if (!ic) return 0;
@@ -169,10 +171,10 @@ void CompetitorModel::RandomItem() {
     const FirebaseController* fc = FirebaseController::instance();
     if (fc && fc->groupTypeLevelData) in.typeLevels = fc->groupTypeLevelData.get();
     in.winCount = GameManager::winCount();
-    in.randomFactor = GameManager::instance ? GameManager::instance->groupTaskLevel.randomFactor : 0.f;
+    in.randomFactor = GameManager::instance() ? GameManager::instance()->groupTaskLevel.randomFactor : 0.f;
     apply(competitor::normalChoice(in, lists));
   }
-  if (ScoreController::instance) ScoreController::instance->GradingModel();
+  if (ScoreController::instance()) ScoreController::instance()->GradingModel();
   LoadItem();
 }
 
@@ -182,8 +184,8 @@ void CompetitorModel::LoadItem() {
   competitor::ClashResult clash = competitor::resolveClashes(items, filter);
   for (int t : clash.hide)
     if (eng::SpriteRenderer* r = renderer(t)) r->node().setActive(false);
-  if (ScoreController::instance)
-    for (int t : clash.zeroScores) ScoreController::instance->competitorItemScore[t] = 0.f;
+  if (ScoreController::instance())
+    for (int t : clash.zeroScores) ScoreController::instance()->competitorItemScore[t] = 0.f;
   LoadRendererItem();
 }
 

@@ -51,7 +51,7 @@ eng::Vec2 RandomModel::RenderPosition(int typeID, float Px, float Py) {
 
 namespace {
 std::vector<DefaultItem> modelDefaults() {
-  int modelID = GameManager::instance ? GameManager::instance->modelID : 1;
+  int modelID = GameManager::instance() ? GameManager::instance()->modelID : 1;
   std::shared_ptr<const ModelIndex> models;
   if (const FirebaseController* fc = FirebaseController::instance()) models = fc->modelsDic;
   if (!models) {

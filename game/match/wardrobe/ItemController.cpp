@@ -80,7 +80,7 @@ void ItemController::load(const nlohmann::json& f) {
 bool ItemController::isTutorialMatch() { return eng::prefs().getInt(IS_TUT_DONE, 0) != 1; }
 
 void ItemController::onInstanceAwake() {
-  // 1.2: renderers by the task file's type list.
+  // Renderers by the task file's type list.
   if (LoadData* ld = LoadData::instance()) {
     taskTypes_ = ld->taskData.types;
     typeIndex_ = indexTypes(taskTypes_);
@@ -107,7 +107,7 @@ void ItemController::buildLists() {
   if (!ld) return;
   const FirebaseController* fc = FirebaseController::instance();
   wardrobe::PriceSettings prices;
-  SortItemData sort = GameManager::instance ? GameManager::instance->settings.sortItemData : ProfileSettings{}.sortItemData;
+  SortItemData sort = GameManager::instance() ? GameManager::instance()->settings.sortItemData : ProfileSettings{}.sortItemData;
   std::string removed;
   if (fc) {
     prices = {fc->itemSoftPriceRatio, fc->changeFreeItemPrice};
@@ -121,16 +121,47 @@ void ItemController::buildLists() {
   idItemSelected.clear();
   for (const Types& t : taskTypes_) idItemSelected[t.id] = 0;
   wardrobe::dropItems(itemData, wardrobe::parseRemovedItems(removed));
-  int modelID = GameManager::instance ? GameManager::instance->modelID : 1;
+  int modelID = GameManager::instance() ? GameManager::instance()->modelID : 1;
   wardrobe::dropNotFittingModel(itemData, modelID);
-  std::vector<int> owned = GameManager::instance ? GameManager::instance->saveID : GameManager::GetSaveItem();
+  std::vector<int> owned = GameManager::instance() ? GameManager::instance()->saveID : GameManager::GetSaveItem();
   wardrobe::dropUnreachable(itemData, GameManager::winCount(), owned);
   if (isTutorialMatch()) wardrobe::makeAllFree(itemData);
   int played = eng::prefs().getInt("NUMBER_MATCH_PLAYED_COUNT", 0);
   wardrobe::shuffleLists(itemData, catalogOrder_, played, sort);
 }
 
-void ItemController::onStart() { SetOrderLayerItem(); }
+void ItemController::onStart() {
+  // A scene started on its own (no match set up) meets the loader before its task file settled.
+  if (taskTypes_.empty() && LoadData::instance() && !LoadData::instance()->taskData.types.empty()) {
+    typeSprite.clear();
+    spriteRenderers.clear();
+    onInstanceAwake();
+    if (CompetitorModel* bot = CompetitorModel::instance()) bot->onInstanceAwake();
+  }
+  SetOrderLayerItem();
+}
+
+ScoringContext wardrobeScoringContext() {
+  ScoringContext ctx;
+  if (LoadData* ld = LoadData::instance()) {
+    ctx.types = &ld->taskData.types;
+    ctx.task = &ld->task;
+    ctx.factors = &ld->topicsFactorTypes;
+    ctx.typeData = &ld->typeData;
+  }
+  ctx.selectedItem = [](int type) {
+    ItemController* ic = ItemController::instance();
+    if (!ic) return 0;
+    auto it = ic->idItemSelected.find(type);
+    return it == ic->idItemSelected.end() ? 0 : it->second;
+  };
+  ctx.dressShown = [] {
+    ItemController* ic = ItemController::instance();
+    eng::SpriteRenderer* r = ic ? ic->renderer(TypeID::DressSet) : nullptr;
+    return r && r->node().activeSelf();
+  };
+  return ctx;
+}
 
 int ItemController::orderLayer(int type) const {
   const Types* t = typeIndex_.find(type);
@@ -166,10 +197,10 @@ void ItemController::play(const char* clip) {
 }
 
 void ItemController::setScore(int type, const Item& item) {
-  if (ScoreController::instance) ScoreController::instance->SetScore(PlayerID, type, item);
+  if (ScoreController::instance()) ScoreController::instance()->SetScore(PlayerID, type, item);
 }
 void ItemController::removeScore(int type) {
-  if (ScoreController::instance) ScoreController::instance->RemoveScore(type);
+  if (ScoreController::instance()) ScoreController::instance()->RemoveScore(type);
 }
 
 void ItemController::restoreDefault(int type, bool worldPosition) {
@@ -217,8 +248,8 @@ void ItemController::SetOrderLayerItem() {
       if (theirs)
         if (auto* s = theirs->node().getComponent<SubTypeController>()) s->Init(TypeID::Accessory, 1, taskTypes_);
       // The sub-types' own tabs draw on these sub-items: their renderer slots point there.
-      resolveRenderers(true);
-      if (bot) bot->resolveRenderers(true);
+      resolveRenderers(accessory() != nullptr);
+      if (bot) bot->resolveRenderers(bot->accessory() != nullptr);
     } else if (t.category == "dress_up" || t.id == TypeID::Hair) {
       for (eng::SpriteRenderer* r : {mine, theirs})
         if (eng::SpriteRenderer* b = back(r)) b->setSortingOrder(-t.order_layer);
@@ -281,7 +312,7 @@ void ItemController::ChangeType(int _typeID) {
     isFirst = false;
   else
     play("sfx_tap");
-  if (GameManager::instance ? GameManager::instance->isVibrationOn : true) {
+  if (GameManager::instance() ? GameManager::instance()->isVibrationOn : true) {
     if (hooks.haptic)
       hooks.haptic(true);
     else
@@ -325,7 +356,7 @@ void ItemController::SelectOnClick(int itemIndex, std::function<void()> action, 
     return;
   }
   play("sfx_tap_item");
-  if (GameManager::instance ? GameManager::instance->isVibrationOn : true) {
+  if (GameManager::instance() ? GameManager::instance()->isVibrationOn : true) {
     if (hooks.haptic)
       hooks.haptic(false);
     else
@@ -669,7 +700,7 @@ void ItemController::RemoveUnpairSubTypeItem() {
 // ---------------------------------------------------------------- prices
 
 void ItemController::SetPrice(bool isBuy) {
-  GameManager* gm = GameManager::instance;
+  GameManager* gm = GameManager::instance();
   std::vector<int> owned = gm ? gm->saveID : GameManager::GetSaveItem();
   if (isBuy) {
     wardrobe::applyOwned(itemData, owned);

@@ -25,6 +25,7 @@
 #include "game/data/catalog/Records.h"
 #include "game/match/wardrobe/WardrobeParts.h"
 #include "game/match/wardrobe/WardrobeRules.h"
+#include "game/judging/scoring/ScoreController.h"
 
 namespace stylora {
 
@@ -159,6 +160,9 @@ private:
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool layered_ = false;
 };
+
+// What scoring needs of the current match: the loader's indexes and this scene's wardrobe.
+ScoringContext wardrobeScoringContext();
 
 void registerItemControllerComponent();
 

@@ -7,6 +7,7 @@
 #include "engine/automation/Driver.h"
 #include "engine/core/Log.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/time/Time.h"
 #include "game/data/catalog/TypeID.h"
 #include "game/data/loading/ContentPath.h"
 #include "game/data/loading/LoadData.h"
@@ -26,86 +27,52 @@ bool parseInt(const std::string& s, int& out) {
   return ec == std::errc() && p == s.data() + s.size();
 }
 
-// The services a match needs, made here while nothing else hosts them in a scripted run.
-struct MatchServices {
-  std::unique_ptr<GameManager> profile;
-  std::unique_ptr<ScoreController> scoring;
-  std::unique_ptr<WinRateController> winRate;
-};
-MatchServices& services() {
-  static MatchServices s;
-  return s;
-}
-
-LoadData* ensureLoader() {
-  if (LoadData* ld = LoadData::instance()) return ld;
-  eng::Node& n = eng::scenes().persistentRoot().createChild("LoadData");
-  n.addComponent<LoadData>();
-  return LoadData::instance();
-}
-
-void ensureScoring(LoadData& ld) {
-  if (!GameManager::instance) services().profile = std::make_unique<GameManager>();
-  if (!WinRateController::instance) services().winRate = std::make_unique<WinRateController>();
-  if (!ScoreController::instance) {
-    ScoringContext ctx;
-    ctx.types = &ld.taskData.types;
-    ctx.task = &ld.task;
-    ctx.factors = &ld.topicsFactorTypes;
-    ctx.typeData = &ld.typeData;
-    ctx.selectedItem = [](int type) {
-      ItemController* ic = ItemController::instance();
-      if (!ic) return 0;
-      auto it = ic->idItemSelected.find(type);
-      return it == ic->idItemSelected.end() ? 0 : it->second;
-    };
-    ctx.dressShown = [] {
-      ItemController* ic = ItemController::instance();
-      eng::SpriteRenderer* r = ic ? ic->renderer(TypeID::DressSet) : nullptr;
-      return r && r->node().activeSelf();
-    };
-    services().scoring = std::make_unique<ScoreController>(std::move(ctx));
-  }
-}
-
 // The match flow's start steps that the wardrobe and the defaults need, while no match flow is
-// on the scene to run them.
+// on the scene to run them: scoring for the wardrobe, prices, the model's defaults.
 void startWithoutMatchFlow() {
   ItemController* ic = ItemController::instance();
   if (!ic) return;
+  if (!ScoreController::instance()) {
+    eng::Node& host = ic->node().parent() ? *ic->node().parent() : ic->node();
+    host.createChild("ScoreController").addComponent<ScoreController>(wardrobeScoringContext());
+  }
   ic->SetPrice(true);
   ic->SetPrice(false);
   if (RandomModel* rm = RandomModel::instance()) rm->LoadDefaultItem();
-  if (ScoreController::instance) {
-    ScoreController::instance->SetDefaultScore();
-    ScoreController::instance->SetDefaultItemScores();
+  if (ScoreController* sc = ScoreController::instance()) {
+    sc->SetDefaultScore();
+    sc->SetDefaultItemScores();
   }
 }
 
-std::string startMatch(const std::vector<std::string>& args) {
-  int taskId = 0;
-  if (!parseInt(args[0], taskId)) return "TASK is not a whole number";
-  bool event = args.size() > 1;
-  if (event && args[1] != "event") return "the second argument can only be \"event\"";
-  LoadData* ld = ensureLoader();
-  if (!ld) return "no content loader";
-  if (!ld->taskDataReady()) ld->LoadTaskData();
+bool parseStartMatch(const eng::automation::Command& c, std::string& error) {
+  int id = 0;
+  if (c.args.empty() || c.args.size() > 2) error = "start-match takes TASK [event]";
+  else if (!parseInt(c.args[0], id)) error = "start-match: TASK is not a whole number";
+  else if (c.args.size() == 2 && c.args[1] != "event") error = "start-match: the second word can only be \"event\"";
+  return error.empty();
+}
+
+// Match setup for one task: the band of the win count, the task, its topic and item file, the
+// competitor outfits; then the GamePlay scene.
+std::string setUpMatch(int taskId, bool event) {
+  LoadData* ld = LoadData::instance();
+  if (!ld) return "no content loader (the services are not up)";
   if (!ld->taskDataReady()) return "the task file is not settled yet";
   const Task* task = nullptr;
   for (const Task& t : ld->taskData.tasks)
     if (t.id == taskId) task = &t;
-  if (!task) return "no task " + args[0];
-  ensureScoring(*ld);
-  GameManager::instance->GetValue();
-
-  // Match setup: the band of the win count, the task, its topic and item file, the outfits.
-  auto settings = ld->settingsSource();
-  if (settings.groupTaskLevelData) {
-    int wins = GameManager::winCount();
-    for (const auto& [id, band] : *settings.groupTaskLevelData) {
-      if (isCatchAllBand(band) || wins < band.from || wins > band.to) continue;
-      GameManager::instance->groupTaskLevel = band;
-      break;
+  if (!task) return "no task " + std::to_string(taskId);
+  if (GameManager* gm = GameManager::instance()) {
+    gm->GetValue();
+    auto settings = ld->settingsSource();
+    if (settings.groupTaskLevelData) {
+      int wins = GameManager::winCount();
+      for (const auto& [id, band] : *settings.groupTaskLevelData) {
+        if (isCatchAllBand(band) || wins < band.from || wins > band.to) continue;
+        gm->groupTaskLevel = band;
+        break;
+      }
     }
   }
   ld->isEventMode = event;
@@ -115,21 +82,53 @@ std::string startMatch(const std::vector<std::string>& args) {
   ld->GetTopicData(topicFileName(task->require_topic), [&](const std::string& r) { loaded = !r.empty(); });
   if (!loaded && !event) return "the topic's item file did not load";
   ld->LoadOutfitData();
-
   static int listener = 0;
   if (!listener)
     listener = eng::scenes().addActiveSceneChangedListener([](const std::string&, const std::string& to) {
-      if (to == "GamePlay") startWithoutMatchFlow();
+      if (to == GameManager::kGamePlayScene) startWithoutMatchFlow();
     });
-  if (!eng::scenes().loadScene("GamePlay")) return "no GamePlay scene";
+  // Until the transition cover exists the match scene is entered directly.
+  if (!eng::scenes().loadScene(GameManager::kGamePlayScene)) return "no GamePlay scene";
   return {};
 }
 
-std::string wear(const std::vector<std::string>& args) {
+eng::automation::VerbResult runStartMatch(eng::automation::VerbCall& call) {
+  using eng::automation::VerbResult;
+  const auto& a = call.command.args;
+  if (call.calls == 0) {
+    int id = 0;
+    parseInt(a[0], id);
+    LoadData* ld = LoadData::instance();
+    if (ld && !ld->taskDataReady()) return VerbResult::Again;  // the task file may still come from the server
+    call.failure = setUpMatch(id, a.size() > 1);
+    if (!call.failure.empty()) return VerbResult::Done;
+  }
+  if (eng::scenes().activeSceneName() != GameManager::kGamePlayScene || !ItemController::instance()) {
+    if (eng::gameTime().realtimeSinceStartup() - call.startedAt > 10) {
+      call.failure = "the match never started";
+      return VerbResult::Done;
+    }
+    return VerbResult::Again;
+  }
+  call.waitFrames = 2;
+  return VerbResult::Done;
+}
+
+bool parseWear(const eng::automation::Command& c, std::string& error) {
   int id = 0;
-  if (!parseInt(args[0], id)) return "ITEM_ID is not a whole number";
+  if (c.args.size() != 1 || !parseInt(c.args[0], id)) error = "wear takes ITEM_ID (a whole number)";
+  return error.empty();
+}
+
+eng::automation::VerbResult runWear(eng::automation::VerbCall& call) {
+  int id = 0;
+  parseInt(call.command.args[0], id);
   ItemController* ic = ItemController::instance();
-  if (!ic) return "no wardrobe on this scene";
+  call.waitFrames = 2;
+  if (!ic) {
+    call.failure = "no wardrobe on this scene";
+    return eng::automation::VerbResult::Done;
+  }
   for (const auto& [type, items] : ic->itemData) {
     for (size_t i = 0; i < items.size(); ++i) {
       if (items[i].id != id) continue;
@@ -137,17 +136,18 @@ std::string wear(const std::vector<std::string>& args) {
       ic->mode = t && t->category == "make_up" ? Mode::MakeUp : Mode::DressUp;
       if (ic->typeID != type) ic->ChangeType(type);
       ic->SelectOnClick(int(i));
-      return {};
+      return eng::automation::VerbResult::Done;
     }
   }
-  return "item " + args[0] + " is not offered in this match";
+  call.failure = "item " + call.command.args[0] + " is not offered in this match";
+  return eng::automation::VerbResult::Done;
 }
 
 }  // namespace
 
 void registerWardrobeDriverVerbs() {
-  eng::automation::addVerb("start-match", 1, 2, startMatch);
-  eng::automation::addVerb("wear", 1, 1, wear);
+  eng::automation::registerVerb("start-match", parseStartMatch, runStartMatch);
+  eng::automation::registerVerb("wear", parseWear, runWear);
 }
 
 }  // namespace stylora
