@@ -311,7 +311,7 @@ void ItemController::ChangeType(int _typeID) {
   if (isFirst)
     isFirst = false;
   else
-    play("sfx_tap");
+    play("tap_category");
   if (GameManager::instance() ? GameManager::instance()->isVibrationOn : true) {
     if (hooks.haptic)
       hooks.haptic(true);
@@ -355,7 +355,7 @@ void ItemController::SelectOnClick(int itemIndex, std::function<void()> action, 
     eng::logWarning("SelectOnClick: no item ", itemIndex, " in type ", typeID);
     return;
   }
-  play("sfx_tap_item");
+  play("tap_item");
   if (GameManager::instance() ? GameManager::instance()->isVibrationOn : true) {
     if (hooks.haptic)
       hooks.haptic(false);
