@@ -141,6 +141,24 @@ bool registerVerb(std::string name, VerbParser parser, VerbRunner runner) {
   return true;
 }
 
+bool addVerb(std::string verb, int minArgs, int maxArgs, VerbHandler run) {
+  if (!run) return registerVerb(std::move(verb), nullptr, nullptr);
+  std::string name = verb;
+  auto parser = [name, minArgs, maxArgs](const Command& c, std::string& error) {
+    int n = int(c.args.size());
+    if (n >= minArgs && (maxArgs < 0 || n <= maxArgs)) return true;
+    error = concat("\"", name, "\" takes ", minArgs, maxArgs == minArgs ? "" : maxArgs < 0 ? " or more" : concat(" to ", maxArgs),
+                   " argument(s), got ", n);
+    return false;
+  };
+  auto runner = [run = std::move(run)](VerbCall& call) {
+    call.failure = run(call.command.args);
+    call.waitFrames = 2;
+    return VerbResult::Done;
+  };
+  return registerVerb(std::move(verb), std::move(parser), std::move(runner));
+}
+
 void unregisterVerb(std::string_view name) {
   if (auto it = registeredVerbs().find(name); it != registeredVerbs().end()) registeredVerbs().erase(it);
 }

@@ -62,6 +62,9 @@ private:
   };
   bool maskKeyMatches(const std::vector<MaskKeyEntry>& key) const;
   void bake(const std::vector<MaskKeyEntry>& key);
+  // Redoes the composite inside one rectangle of it (composite pixels) after the picture was
+  // painted there; the masks and the coverage are what they were.
+  void bakeRegion(const SDL_Rect& local);
 
   std::shared_ptr<Sprite> sprite_;
   Color color_ = Color::white();
