@@ -33,11 +33,6 @@ struct Command {
   std::string rest;               // everything after the verb, trimmed
 };
 
-// A verb a game module adds to the language (start-match, wear). `run` returns "" when done or the
-// reason it failed; the driver then runs two frames, as after `scene`.
-using VerbHandler = std::function<std::string(const std::vector<std::string>& args)>;
-void addVerb(std::string verb, int minArgs, int maxArgs, VerbHandler run);
-
 // Parses a script. Unknown verbs and missing arguments are errors naming the line.
 bool parseScript(const std::string& text, std::vector<Command>& out, std::string& error);
 

@@ -25,6 +25,7 @@ TEST_F(Competitor, NormalChoiceDrawsEveryChosenItemOnceAndScoresAccessoriesUnder
   countLoads();
   eng::random().seed(3);
   bot->RandomItem();
+  settle();
   EXPECT_TRUE(bot->allDrawn());
   for (auto [id, n] : loadsByItem) EXPECT_EQ(n, 1) << "item " << id << " loaded " << n << " times";
   // Every listed sub-type the competitor wears shows on its Accessory sub-item, and only there.
@@ -63,6 +64,7 @@ TEST_F(Competitor, ForcedWinCopiesThePlayerOneStepWorse) {
   }
   winRate->isPlayerDefinitelyWin = true;
   bot->RandomItem();
+  settle();
   EXPECT_TRUE(bot->allDrawn());
   for (int type : {T::DressSet, T::Shoes, T::Hair, T::Hat}) {
     SCOPED_TRACE(type);
@@ -102,9 +104,11 @@ TEST_F(Competitor, BlackMarkerDressDrawnAfterBootsShowsOnlyInsideTheShoesMask) {
   ASSERT_GE(bot->items[T::Shoes], 0);
   bot->checkListLoadItem[T::DressSet] = bot->checkListLoadItem[T::Shoes] = false;
   bot->LoadRendererItem();
+  settle();
   EXPECT_FALSE(bot->allDrawn());
   ASSERT_TRUE(dressLater);
   dressLater();
+  settle();
   EXPECT_TRUE(bot->allDrawn());
   EXPECT_TRUE(node("Stage/Competitor/ShoesMask")->activeSelf());
   EXPECT_EQ(sr("Stage/Competitor/Types/Shoes")->sortingOrder(), wardrobe->orderLayer(T::DressSet) + 1);
@@ -125,11 +129,13 @@ TEST_F(Competitor, AMissingPictureLeavesTheTypeUndrawnUntilTheRetryDrawsIt) {
   };
   profile->groupTaskLevel.randomFactor = 0.f;
   bot->RandomItem();
+  settle();
   ASSERT_GE(bot->items[T::Hair], 0);
   EXPECT_FALSE(bot->checkListLoadItem[T::Hair]);
   EXPECT_FALSE(bot->allDrawn());
   fail = false;
   bot->LoadRendererItem();  // the match flow's retry draws the same choice again
+  settle();
   EXPECT_TRUE(bot->allDrawn());
   EXPECT_EQ(sr("Stage/Competitor/Types/Hair")->sprite()->name,
             "uploads/item/1/" + std::to_string(wardrobe->itemData[T::Hair][size_t(bot->items[T::Hair])].id) + ".png");
@@ -139,6 +145,7 @@ TEST_F(Competitor, MasksTakeTheFirstEightTypesPicturesAfterTheDelay) {
   startMatch(101);
   profile->groupTaskLevel.randomFactor = 0.f;
   bot->RandomItem();
+  settle();
   auto* dressMask = node("Stage/Competitor/Types/DressSet")->getComponent<eng::SpriteMask>();
   ASSERT_TRUE(dressMask);
   EXPECT_FALSE(dressMask->sprite());
@@ -158,6 +165,7 @@ TEST_F(Competitor, MasksTakeTheFirstEightTypesPicturesAfterTheDelay) {
 TEST_F(Competitor, AccessoriesFadeOutAtTheChoiceAndBackInWhenShown) {
   startMatch(101);
   bot->RandomItem();
+  settle();
   auto* acc = node("Stage/Competitor/Types/Accessory")->getComponent<stylora::SubTypeController>();
   ASSERT_TRUE(acc && !acc->subTypeItems.empty());
   for (auto* s : acc->subTypeItems) EXPECT_EQ(s->spriteRenderer->color().a, 0.f);
@@ -173,9 +181,11 @@ TEST_F(Competitor, PicturesArrivingAfterTheScreenClosedReachNothing) {
     late.push_back([item, done] { stylora::LoadData::instance()->LoadItem(item, done); });
   };
   bot->RandomItem();
+  settle();
   ASSERT_FALSE(late.empty());
   startMatch(101);
   for (auto& f : late) f();
+  settle();
   EXPECT_TRUE(bot->checkListLoadItem.empty());  // the new screen's competitor heard nothing
   EXPECT_FALSE(sr("Stage/Competitor/Types/Hair")->sprite() &&
                sr("Stage/Competitor/Types/Hair")->sprite()->name.rfind("uploads/item/", 0) == 0);

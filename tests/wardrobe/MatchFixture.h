@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "engine/app/FrameLoop.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/Resources.h"
+#include "engine/render/PictureCache.h"
 #include "engine/motion/Particles.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/SceneLoader.h"
@@ -100,10 +102,18 @@ protected:
     wardrobe->SetPrice(true);
     wardrobe->SetPrice(false);
     stylora::RandomModel::instance()->LoadDefaultItem();
+    settle();
     frame();
   }
 
   static void frame(double dt = 1.0 / 60) { eng::frameLoop().frame(dt); }
+  // Delivers the pictures still being decoded in the background (without sleeping).
+  static void settle() {
+    do {
+      eng::pictures().waitForDecodes();
+      eng::runMainThreadTasks();
+    } while (eng::pictures().pendingCount() > 0);
+  }
   static void advance(double seconds) {
     for (double t = 0; t < seconds; t += 1.0 / 60) frame();
   }
@@ -127,6 +137,7 @@ protected:
     wardrobe->mode = t && t->category == "make_up" ? stylora::Mode::MakeUp : stylora::Mode::DressUp;
     if (wardrobe->typeID != f.type) wardrobe->ChangeType(f.type);
     wardrobe->SelectOnClick(f.index);
+    settle();
   }
   // The first item of a type whose thumb_top satisfies the test.
   int firstItem(int type, const std::function<bool(const Item&)>& ok) const {

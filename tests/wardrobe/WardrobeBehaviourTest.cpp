@@ -22,6 +22,7 @@ protected:
     auto p = std::move(pending[i]);
     if (!ok) return p.done(nullptr, nullptr);
     stylora::LoadData::instance()->LoadItem(p.item, p.done);
+    settle();
   }
   std::string spriteName(const std::string& path) {
     auto* r = sr(path);
