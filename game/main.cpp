@@ -3,6 +3,7 @@
 // here through the App's hooks, so the loop itself never names game modules.
 #include <cstdio>
 
+#include "engine/ads/HouseAdNetwork.h"
 #include "engine/app/App.h"
 #include "engine/audio/Audio.h"
 #include "engine/automation/Driver.h"
@@ -18,6 +19,7 @@
 #include "game/match/wardrobe/ItemController.h"
 #include "game/match/wardrobe/WardrobeDriverVerbs.h"
 #include "game/services/ServiceComponents.h"
+#include "game/ui/CurrencyFly.h"
 
 int main(int argc, char** argv) {
   eng::AppConfig config;
@@ -34,10 +36,12 @@ int main(int argc, char** argv) {
   eng::registerRenderComponents();
   eng::registerParticleComponents();
   stylora::registerServiceComponents();
+  stylora::registerGameUiComponents();
   stylora::registerBootComponents();
   stylora::LeaderboardGenerator::registerType();
   stylora::registerItemControllerComponent();
   stylora::registerCompetitorComponents();
+  if (!config.adsFill.empty()) eng::ads::HouseAdNetwork::setFillOverride(config.adsFill);
 
   stylora::registerWardrobeDriverVerbs();
   eng::automation::installAutomation(config);  // before init: a script sees the whole run's log
@@ -57,9 +61,10 @@ int main(int argc, char** argv) {
     renderSystem.render(r, roots);
   });
   app.addShutdownHook([&app] { eng::releaseRenderResources(app.renderer()); });
+  app.addShutdownHook([] { eng::ads::resetMediation(); });
   // UI, pointer input, contacts and string tables; music and sounds.
   eng::installUi(app, &renderSystem);
-  eng::Audio::get().openWhenNeeded();
+  eng::audio().openWhenNeeded();
 
   // The App starts the device services in init and stops them when it goes.
   return app.run();

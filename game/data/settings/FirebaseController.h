@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/config/RemoteConfig.h"
+#include "engine/core/Listeners.h"
 #include "engine/routine/Timers.h"
 #include "engine/scene/SingleInstance.h"
 #include "game/data/catalog/CatalogIndex.h"
@@ -47,6 +48,8 @@ public:
   // The rewarded-ad service's app key: a deployment setting whose built-in value is the resource
   // "settings/ad_app_key" (a one-line text), empty when the build ships none.
   static constexpr const char* kAppKey = "ad_app_key";
+  // The house ad network's settings (JSON; built-in text "settings/house_ads").
+  static constexpr const char* kHouseAds = "house_ads";
   static constexpr const char* kVersionControl = "version_control";
   static constexpr const char* kValueExceeds = "value_exceeds";
   static constexpr const char* kMoreGamesData = "more_games_data";
@@ -103,10 +106,12 @@ public:
   // Whether an event offered in `countries` stays in the schedule for the country setting.
   static bool eventAdmitted(const std::vector<std::string>& countries, std::string_view country);
 
-  // Runs after every GetValue (the settings have just been read).
-  using Listener = std::function<void()>;
-  int addSettingsReadListener(Listener fn);
-  void removeSettingsReadListener(int id);
+  // The one list every reader of the settings joins (the profile, the content loader, the network
+  // clock, tracking, the endpoints): after every GetValue each is handed the controller and takes
+  // what it reads from it. Nobody else's fields are written here. A reader may join before the
+  // controller exists and leaves when it goes.
+  using SettingsRead = eng::Listeners<void(const FirebaseController& settings)>;
+  static SettingsRead& settingsRead();
 
   // The service to read; unset, eng::remoteConfig() at each use (tests point it elsewhere).
   eng::RemoteConfig* config = nullptr;
@@ -126,6 +131,7 @@ public:
   std::string removedItem;
   int levelShowRatePanel = 1;
   std::string appKey;
+  std::string houseAds;
   std::string versionControl;
   float valueExceeds = 0.001f;
   std::string moreGameData;
@@ -182,8 +188,6 @@ private:
   eng::TimerHandle raceTimer_;
   // Set once the fetch or the delay has won; the loser then changes nothing.
   bool raceSettled_ = false;
-  std::vector<std::pair<int, Listener>> listeners_;
-  int nextListener_ = 1;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
