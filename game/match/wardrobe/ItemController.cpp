@@ -193,7 +193,7 @@ void ItemController::play(const char* clip) {
   if (hooks.playSound)
     hooks.playSound(clip);
   else
-    eng::Audio::get().playSound(clip);
+    eng::audio().playSound(clip);
 }
 
 void ItemController::setScore(int type, const Item& item) {

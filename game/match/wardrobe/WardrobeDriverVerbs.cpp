@@ -82,11 +82,15 @@ std::string setUpMatch(int taskId, bool event) {
   ld->GetTopicData(topicFileName(task->require_topic), [&](const std::string& r) { loaded = !r.empty(); });
   if (!loaded && !event) return "the topic's item file did not load";
   ld->LoadOutfitData();
+  // Once, when the match scene becomes active.
   static int listener = 0;
-  if (!listener)
-    listener = eng::scenes().addActiveSceneChangedListener([](const std::string&, const std::string& to) {
-      if (to == GameManager::kGamePlayScene) startWithoutMatchFlow();
-    });
+  if (listener) eng::scenes().activeSceneChanged.remove(listener);
+  listener = eng::scenes().activeSceneChanged.add([](const std::string&, const std::string& to) {
+    if (to != GameManager::kGamePlayScene) return;
+    eng::scenes().activeSceneChanged.remove(listener);
+    listener = 0;
+    startWithoutMatchFlow();
+  });
   // Until the transition cover exists the match scene is entered directly.
   if (!eng::scenes().loadScene(GameManager::kGamePlayScene)) return "no GamePlay scene";
   return {};
