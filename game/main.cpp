@@ -12,6 +12,7 @@
 #include "engine/scene/EngineComponents.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UiSystem.h"
+#include "game/boot/SortingLayers.h"
 #include "game/data/loading/LoadData.h"
 #include "game/events/leaderboard/LeaderboardGenerator.h"
 #include "game/services/ServiceComponents.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     std::fputs(eng::appUsage(), stdout);
     return 0;
   }
+  stylora::installGameSortingLayers();
   eng::registerEngineComponents();
   eng::registerRenderComponents();
   eng::registerParticleComponents();

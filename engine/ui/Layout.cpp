@@ -4,6 +4,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/DesignCanvas.h"
+
 namespace eng {
 
 void LayoutGroup::layout() {
@@ -83,7 +85,7 @@ void SafeAreaFitter::apply() {
   applied_ = in;
   auto& rt = rectOf(node());
   UiRect pr = rt.parentRect();
-  float w = pr.w > 0 ? pr.w : 750.f, h = pr.h > 0 ? pr.h : 1334.f;
+  float w = pr.w > 0 ? pr.w : float(design::kWidth), h = pr.h > 0 ? pr.h : float(design::kHeight);
   rt.setAnchors({in.left / w, in.bottom / h}, {1.f - in.right / w, 1.f - in.top / h});
   rt.setSizeDelta({0, 0});
   rt.setAnchoredPosition({0, 0});
