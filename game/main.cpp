@@ -12,6 +12,7 @@
 #include "engine/scene/EngineComponents.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UiSystem.h"
+#include "examples/Showcase.h"
 #include "game/boot/SortingLayers.h"
 #include "game/data/loading/LoadData.h"
 #include "game/events/leaderboard/LeaderboardGenerator.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
   stylora::registerServiceComponents();
   stylora::registerLoadDataComponent();
   stylora::LeaderboardGenerator::registerType();
+  examples::registerExampleComponents();
 
   eng::App app(config);
   if (!app.init(error)) {

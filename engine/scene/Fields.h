@@ -243,8 +243,12 @@ public:
 
 private:
   Ref add(std::string_view name, void* value, const Field::Ops* ops, const void* extra) {
-    fields_.push_back({name, value, ops, extra});
-    return Ref(fields_.back());
+    Field& f = fields_.emplace_back();
+    f.name = name;
+    f.value = value;
+    f.ops = ops;
+    f.extra = extra;
+    return Ref(f);
   }
   std::vector<Field> fields_;
 };

@@ -13,18 +13,6 @@ namespace {
 
 using nlohmann::json;
 
-bool readVec2(const json& j, Vec2& out) {
-  if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number()) {
-    out = {j[0].get<float>(), j[1].get<float>()};
-    return true;
-  }
-  if (j.is_object() && j.contains("x") && j.contains("y") && j["x"].is_number() && j["y"].is_number()) {
-    out = {j["x"].get<float>(), j["y"].get<float>()};
-    return true;
-  }
-  return false;
-}
-
 std::map<std::string, json, std::less<>>& prefabCache() {
   static std::map<std::string, json, std::less<>> c;
   return c;
@@ -79,16 +67,40 @@ std::unique_ptr<Node> build(const json& desc, PendingComponents* pending, const 
 
 void applyFields(Node& node, const json& desc, PendingComponents* pending, const Origin& origin, int depth) {
   if (auto it = desc.find("name"); it != desc.end() && it->is_string()) node.setName(it->get<std::string>());
-  if (auto it = desc.find("tag"); it != desc.end() && it->is_string()) node.setTag(it->get<std::string>());
-  if (auto it = desc.find("active"); it != desc.end() && it->is_boolean()) node.setActive(it->get<bool>());
-  Vec2 v;
-  if (auto it = desc.find("position"); it != desc.end() && readVec2(*it, v)) node.setLocalPosition(v);
-  if (auto it = desc.find("rotation"); it != desc.end() && it->is_number()) node.setLocalRotation(it->get<float>());
-  if (auto it = desc.find("scale"); it != desc.end()) {
-    if (readVec2(*it, v)) node.setLocalScale(v);
-    else if (it->is_number()) node.setLocalScale({it->get<float>(), it->get<float>()});
-  }
   std::string path = origin.parentPath.empty() ? node.name() : origin.parentPath + "/" + node.name();
+  auto bad = [&](std::string_view key, std::string_view why) {
+    logError(kFieldErrorPrefix, origin.file.empty() ? std::string_view("(no file)") : origin.file, ": node ", path,
+             ": ", key, ": ", why);
+  };
+  std::string why;
+  for (auto& [key, value] : desc.items()) {
+    bool ok = true;
+    if (key == "name" || key == "tag") {
+      std::string s;
+      ok = FieldCodec<std::string>::read(value, s, why);
+      if (ok && key == "tag") node.setTag(std::move(s));
+    } else if (key == "active") {
+      bool on = true;
+      ok = FieldCodec<bool>::read(value, on, why);
+      if (ok) node.setActive(on);
+    } else if (key == "position" || key == "scale") {
+      Vec2 v;
+      ok = FieldCodec<Vec2>::read(value, v, why);
+      if (ok && key == "position") node.setLocalPosition(v);
+      else if (ok) node.setLocalScale(v);
+    } else if (key == "rotation") {
+      float r = 0;
+      ok = FieldCodec<float>::read(value, r, why);
+      if (ok) node.setLocalRotation(r);
+    } else if (key == "components" || key == "children") {
+      if (!value.is_array()) ok = false, why = "expects a list";
+    } else if (key == "prefab") {
+      if (!value.is_string()) ok = false, why = "expects a prefab resource name";
+    } else {
+      ok = false, why = "unknown field";
+    }
+    if (!ok) bad(key, why);
+  }
   if (auto it = desc.find("components"); it != desc.end() && it->is_array()) {
     for (const json& cd : *it) {
       if (!cd.is_object() || !cd.contains("type") || !cd["type"].is_string()) {

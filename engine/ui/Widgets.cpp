@@ -273,7 +273,7 @@ void UiImage::fields(FieldList& f) {
   f("sprite", sprite_).reader([this](const nlohmann::json& j, std::string& why) {
     if (!j.is_string()) return why = "expects a sprite reference", false;
     spriteRef_ = j.get<std::string>();
-    sprite_ = loadUiSprite(spriteRef_);
+    sprite_ = spriteRef_.empty() ? nullptr : loadUiSprite(spriteRef_);
     if (auto colon = spriteRef_.find(':'); colon != std::string::npos)
       if (auto atlas = SpriteAtlas::load(spriteRef_.substr(0, colon))) border = atlas->border(spriteRef_.substr(colon + 1));
     return true;

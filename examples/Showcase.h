@@ -4,13 +4,13 @@
 // only gives the widgets their behaviour (counters, the 1,000-row list, the language buttons).
 #include "engine/scene/Node.h"
 
-namespace eng {
+namespace examples {
 
-class ShowcaseController : public Component {
+class ShowcaseController : public eng::Component {
 public:
   void onStart() override;
   void onUpdate(float dt) override;
-  std::unique_ptr<Component> clone() const override { return nullptr; }
+  std::unique_ptr<eng::Component> clone() const override { return nullptr; }
 
 private:
   int taps_ = 0;
@@ -18,4 +18,7 @@ private:
   float time_ = 0;
 };
 
-}  // namespace eng
+// Registers the example components with the scene registry (the game binary does at start).
+void registerExampleComponents();
+
+}  // namespace examples

@@ -1,4 +1,4 @@
-#include "engine/ui/Showcase.h"
+#include "examples/Showcase.h"
 
 #include <cmath>
 
@@ -6,12 +6,15 @@
 #include "engine/motion/Animator.h"
 #include "engine/motion/Particles.h"
 #include "engine/motion/Tween.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/store/PrefStore.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/TextField.h"
 #include "engine/ui/Widgets.h"
 
-namespace eng {
+namespace examples {
+
+using namespace eng;
 
 namespace {
 template <class T>
@@ -77,4 +80,6 @@ void ShowcaseController::onUpdate(float dt) {
   if (Node* spinner = node().find("Motion/Spinner")) spinner->setLocalRotation(-time_ * 180.f);
 }
 
-}  // namespace eng
+void registerExampleComponents() { registerComponentType<ShowcaseController>("ShowcaseController"); }
+
+}  // namespace examples
