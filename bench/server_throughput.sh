@@ -1,22 +1,34 @@
 #!/usr/bin/env bash
-# Throughput of stylora-server for one small JSON data file on loopback, side by side with nginx
-# serving the same folder. Both listen on 127.0.0.1 only and are stopped at the end.
+# stylora-server side by side with nginx serving the same folder, on loopback, in one run:
+#   1. wrk -t2 -c32 on one small JSON data file (requests/s, latency);
+#   2. wrk -c1000 (timeouts, errors, p99);
+#   3. 300 slow clients of each kind (half a request, nothing, one header line a second) held open
+#      while a plain curl GET is timed;
+#   4. stylora-server only: 200 concurrent analytics uploads of 100 records each, then 50 of them
+#      sent again, and a check that every record is stored exactly once.
+# Both servers listen on 127.0.0.1 only and are stopped at the end.
 #   bench/server_throughput.sh [BUILD_DIR]
-# Env: DURATION (default 5s), CONNECTIONS (32), THREADS (wrk threads, 2), NGINX_WORKERS (2),
-# SERVER_ARGS (extra stylora-server flags, e.g. "--threads 16").
+# Env: DURATION (default 10s), CONNECTIONS (32), BIG_CONNECTIONS (1000), THREADS (wrk threads, 2),
+# NGINX_WORKERS (2), SLOW_EACH (300), SERVER_ARGS (extra stylora-server flags, e.g. "--threads 4"),
+# PARTS (which of 1 2 3 4 to run, default all).
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$top/build}"
 server="$build/stylora-server"
-duration="${DURATION:-5s}"
+duration="${DURATION:-10s}"
 connections="${CONNECTIONS:-32}"
+big_connections="${BIG_CONNECTIONS:-1000}"
 threads="${THREADS:-2}"
 nginx_workers="${NGINX_WORKERS:-2}"
+slow_each="${SLOW_EACH:-300}"
+parts="${PARTS:-1 2 3 4}"
 
-for tool in wrk nginx; do
-  command -v "$tool" >/dev/null || { echo "$tool is not installed (apt-get install ${tool/nginx/nginx-light})"; exit 1; }
+for tool in wrk nginx curl python3; do
+  command -v "$tool" >/dev/null || { echo "$tool is not installed (apt-get install $tool)"; exit 1; }
 done
 [ -x "$server" ] || { echo "build stylora-server first: $server"; exit 1; }
+# A thousand connections and the slow clients need more descriptors than the usual 1024.
+ulimit -n 65536 2>/dev/null || ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
 
 work="$(mktemp -d)"
 server_pid=""
@@ -39,16 +51,14 @@ mkdir -p "$work/root/export" "$work/nginx/logs" "$work/nginx/tmp"
   done
   printf ']}\n'
 } >"$work/root/export/small.json"
+# Older than the two seconds a just-written file is re-read for, so both serve it from memory.
+touch -d '1 minute ago' "$work/root/export/small.json"
 size=$(stat -c %s "$work/root/export/small.json")
 # nginx started by root serves from unprivileged workers: they must be able to read the folder.
 chmod -R a+rX "$work"
 
 free_port() {
-  if command -v python3 >/dev/null; then
-    python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
-  else
-    echo $((20000 + RANDOM % 30000))
-  fi
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
 }
 
 "$server" --root "$work/root" --host 127.0.0.1 --port 0 ${SERVER_ARGS:-} >"$work/server.out" 2>"$work/server.err" &
@@ -60,14 +70,17 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 [ -n "$server_url" ] || { echo "stylora-server did not start:"; cat "$work/server.err"; exit 1; }
+server_port="${server_url##*:}"
+server_port="${server_port%/}"
 
 nginx_port="$(free_port)"
 cat >"$work/nginx/nginx.conf" <<CONF
 worker_processes $nginx_workers;
+worker_rlimit_nofile 65536;
 daemon off;
 pid $work/nginx/nginx.pid;
 error_log $work/nginx/logs/error.log warn;
-events { worker_connections 1024; }
+events { worker_connections 8192; }
 http {
   access_log off;
   client_body_temp_path $work/nginx/tmp/body;
@@ -77,7 +90,7 @@ http {
   scgi_temp_path $work/nginx/tmp/scgi;
   types { application/json json; }
   server {
-    listen 127.0.0.1:$nginx_port;
+    listen 127.0.0.1:$nginx_port backlog=4096;
     root $work/root;
     location / { }
   }
@@ -93,14 +106,96 @@ curl -fs -o /dev/null "http://127.0.0.1:$nginx_port/export/small.json" || { echo
 cmp -s <(curl -fs "${server_url}export/small.json") <(curl -fs "http://127.0.0.1:$nginx_port/export/small.json") ||
   { echo "the two servers answer different bytes"; exit 1; }
 
-echo "small JSON file: $size bytes; wrk -t$threads -c$connections -d$duration; nginx with $nginx_workers workers"
-for name in stylora-server nginx; do
-  if [ "$name" = nginx ]; then url="http://127.0.0.1:$nginx_port/export/small.json"; else url="${server_url}export/small.json"; fi
-  out="$(wrk -t"$threads" -c"$connections" -d"$duration" --latency "$url")"
+url_of() { if [ "$1" = nginx ]; then echo "http://127.0.0.1:$nginx_port/export/small.json"; else echo "${server_url}export/small.json"; fi; }
+port_of() { if [ "$1" = nginx ]; then echo "$nginx_port"; else echo "$server_port"; fi; }
+
+run_wrk() {  # name connections
+  local out rps p50 p99 errors
+  out="$(wrk -t"$threads" -c"$2" -d"$duration" --latency "$(url_of "$1")")"
   rps="$(awk '/^Requests\/sec/ {print $2}' <<<"$out")"
-  lat="$(awk '/^ +Latency +[0-9]/ {print $2" avg, "$3" stdev, "$4" max"}' <<<"$out")"
   p50="$(awk '/^ +50%/ {print $2}' <<<"$out")"
   p99="$(awk '/^ +99%/ {print $2}' <<<"$out")"
-  errors="$(grep -E 'Non-2xx|Socket errors' <<<"$out" || true)"
-  printf '%-15s %12s req/s   latency %s   p50 %s  p99 %s %s\n' "$name" "$rps" "$lat" "$p50" "$p99" "${errors:+ ($errors)}"
+  errors="$(grep -E 'Non-2xx|Socket errors' <<<"$out" | tr -s ' ' || true)"
+  printf '  %-15s %12s req/s   p50 %-8s p99 %-8s %s\n' "$1" "$rps" "$p50" "$p99" "${errors:-no errors, no timeouts}"
+}
+
+echo "small JSON file: $size bytes; stylora-server ${SERVER_ARGS:-(default flags)}; nginx with $nginx_workers workers"
+case " $parts " in *" 1 "*)
+  echo "1. wrk -t$threads -c$connections -d$duration"
+  for name in stylora-server nginx; do run_wrk "$name" "$connections"; done
+esac
+case " $parts " in *" 2 "*)
+  echo "2. wrk -t$threads -c$big_connections -d$duration"
+  for name in stylora-server nginx; do run_wrk "$name" "$big_connections"; done
+esac
+
+case " $parts " in *" 3 "*)
+echo "3. $slow_each slow clients of each kind held open, then curl GET (5 tries, seconds)"
+for name in stylora-server nginx; do
+  port="$(port_of "$name")"
+  url="$(url_of "$name")"
+  python3 - "$port" "$slow_each" "$work/slow.$name" <<'PY' &
+import socket, sys, time
+port, each, flag = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+def conn():
+    s = socket.socket(); s.connect(("127.0.0.1", port)); return s
+half = [conn() for _ in range(each)]
+for s in half: s.send(b"GET /export/small.json HTTP/1.1\r\nHost: 127.0.0.1\r\n")
+silent = [conn() for _ in range(each)]
+trickle = [conn() for _ in range(each)]
+for s in trickle: s.send(b"GET /export/small.json HTTP/1.1\r\n")
+open(flag, "w").write("held\n")
+# Bounded: one header line a second for eight seconds, then everyone leaves.
+for i in range(8):
+    time.sleep(1)
+    for s in trickle:
+        try: s.send(b"X-Trickle-%d: x\r\n" % i)
+        except OSError: pass
+for s in half + silent + trickle: s.close()
+PY
+  slow_pid=$!
+  for _ in $(seq 200); do [ -f "$work/slow.$name" ] && break; sleep 0.05; done
+  sleep 0.5
+  times=""
+  for _ in 1 2 3 4 5; do
+    t="$(curl -s -o /dev/null -m 10 -w '%{time_total}' "$url" || echo fail)"
+    times="$times $t"
+    sleep 0.3
+  done
+  wait "$slow_pid" || true
+  printf '  %-15s %s\n' "$name" "$times"
 done
+esac
+
+case " $parts " in *" 4 "*)
+echo "4. stylora-server: 200 concurrent analytics uploads of 100 records each, then 50 sent again"
+python3 - "$server_port" "$work/root/analytics/bench.jsonl" <<'PY'
+import http.client, json, sys, threading
+port, stored_path = int(sys.argv[1]), sys.argv[2]
+def batch(b):
+    return json.dumps([{"user_id": "u%d" % (b % 7), "seq": b * 100 + i, "event": "bench", "n": i} for i in range(100)])
+results = {}
+def send(b, key):
+    c = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+    c.request("POST", "/api/analytics?channel=bench", batch(b), {"Content-Type": "application/json"})
+    r = c.getresponse(); results[key] = (r.status, json.loads(r.read() or b"{}")); c.close()
+def wave(keys):
+    ts = [threading.Thread(target=send, args=(b, k)) for b, k in keys]
+    for t in ts: t.start()
+    for t in ts: t.join()
+wave([(b, ("first", b)) for b in range(200)])
+wave([(b, ("again", b)) for b in range(0, 200, 4)])
+ok = sum(1 for s, _ in results.values() if s == 200)
+stored = {}
+with open(stored_path) as f:
+    for line in f:
+        doc = json.loads(line)
+        for rec in (doc if isinstance(doc, list) else [doc]):
+            k = (rec["user_id"], rec["seq"]); stored[k] = stored.get(k, 0) + 1
+expected = {("u%d" % (b % 7), b * 100 + i) for b in range(200) for i in range(100)}
+dups = sum(r.get("duplicates", 0) for s, r in results.values())
+print("  replies 200: %d of %d; records stored %d (distinct %d, expected %d); stored twice: %d; missing: %d; "
+      "repeats dropped: %d" % (ok, len(results), sum(stored.values()), len(stored), len(expected),
+                               sum(1 for v in stored.values() if v > 1), len(expected - set(stored)), dups))
+PY
+esac

@@ -14,7 +14,6 @@
 #include "engine/ui/UiSystem.h"
 #include "examples/Showcase.h"
 #include "game/boot/SortingLayers.h"
-#include "game/data/loading/LoadData.h"
 #include "game/events/leaderboard/LeaderboardGenerator.h"
 #include "game/services/ServiceComponents.h"
 
@@ -34,9 +33,10 @@ int main(int argc, char** argv) {
   eng::registerRenderComponents();
   eng::registerParticleComponents();
   stylora::registerServiceComponents();
-  stylora::registerLoadDataComponent();
   stylora::LeaderboardGenerator::registerType();
   examples::registerExampleComponents();
+
+  eng::automation::installAutomation(config);  // before init: a script sees the whole run's log
 
   eng::App app(config);
   if (!app.init(error)) {
@@ -53,10 +53,9 @@ int main(int argc, char** argv) {
     renderSystem.render(r, roots);
   });
   app.addShutdownHook([&app] { eng::releaseRenderResources(app.renderer()); });
-  // UI, pointer input, contacts and string tables; music and sounds; the --script driver.
+  // UI, pointer input, contacts and string tables; music and sounds.
   eng::installUi(app, &renderSystem);
   eng::Audio::get().open();
-  eng::automation::installAutomation();
 
   // The App starts the device services in init and stops them when it goes.
   return app.run();

@@ -35,7 +35,9 @@ void splitGlobs(const std::string& text, std::vector<std::string>& out) {
 const char* usageText() {
   return "usage: stylora-server [--root DIR] [--host HOST] [--port N] [--names FILE]\n"
          "                      [--delay-ms N] [--fail-rate P] [--seed N] [--down-paths GLOB[,GLOB...]]\n"
-         "                      [--max-body-bytes N] [--max-events N] [--threads N] [--verbose]\n"
+         "                      [--max-body-bytes N] [--max-events N] [--threads N] [--max-connections N]\n"
+         "                      [--header-timeout-ms N] [--body-timeout-ms N] [--idle-timeout-ms N]\n"
+         "                      [--write-timeout-ms N] [--verbose]\n"
          "       stylora-server --gen-leaderboard [--seed N] [--names FILE]\n"
          "Serves ROOT (default: server-root beside the binary) on http://HOST:PORT/ (default 127.0.0.1, a free port).\n";
 }
@@ -114,6 +116,25 @@ Command parseCommandLine(const std::vector<std::string>& args, const fs::path& e
         return cmd;
       }
       o.threads = int(n);
+    } else if (flag == "--max-connections") {
+      if (!number(1000000, n)) return cmd;
+      if (n == 0) {
+        cmd.error = "--max-connections needs at least 1";
+        return cmd;
+      }
+      o.maxConnections = size_t(n);
+    } else if (flag == "--header-timeout-ms" || flag == "--body-timeout-ms" || flag == "--idle-timeout-ms" ||
+               flag == "--write-timeout-ms") {
+      if (!number(3600000, n)) return cmd;
+      if (n == 0) {
+        cmd.error = flag + " needs at least 1";
+        return cmd;
+      }
+      int& field = flag == "--header-timeout-ms" ? o.headerTimeoutMs
+                   : flag == "--body-timeout-ms" ? o.bodyTimeoutMs
+                   : flag == "--idle-timeout-ms" ? o.idleTimeoutMs
+                                                 : o.writeTimeoutMs;
+      field = int(n);
     } else if (flag == "--verbose") {
       o.verbose = true;
     } else {

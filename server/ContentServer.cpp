@@ -7,13 +7,14 @@
 #include <mutex>
 #include <random>
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "game/events/leaderboard/LeaderboardGenerator.h"
 #include "server/AnalyticsCollector.h"
 #include "server/EventBoards.h"
+#include "server/FileCache.h"
+#include "server/HttpCore.h"
 #include "server/PathGuard.h"
 
 namespace stylora::server {
@@ -22,14 +23,35 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kJson = "application/json";
+// Dynamic JSON replies smaller than this go out as they are.
+constexpr size_t kGzipDynamicFrom = 1024;
 
 std::string errorBody(int status, std::string_view message) {
   return nlohmann::json{{"success", "false"}, {"code", status}, {"message", std::string(message)}}.dump();
 }
 
-void answerError(httplib::Response& res, int status, std::string_view message) {
-  res.status = status;
-  res.set_content(errorBody(status, message), kJson);
+HttpReply errorReply(int status, std::string_view message) {
+  HttpReply r;
+  r.status = status;
+  r.setBody(errorBody(status, message), kJson);
+  return r;
+}
+
+HttpReply jsonReply(const HttpRequest& req, std::string body, const char* cacheControl) {
+  HttpReply r;
+  if (cacheControl) r.headers.emplace_back("Cache-Control", cacheControl);
+  if (body.size() >= kGzipDynamicFrom) {
+    r.headers.emplace_back("Vary", "Accept-Encoding");
+    if (acceptsGzip(req.acceptEncoding)) {
+      if (auto packed = gzipBytes(body)) {
+        r.headers.emplace_back("Content-Encoding", "gzip");
+        r.setBody(std::move(*packed), kJson);
+        return r;
+      }
+    }
+  }
+  r.setBody(std::move(body), kJson);
+  return r;
 }
 
 std::string isoUtc(int64_t unixSeconds) {
@@ -43,14 +65,23 @@ std::string isoUtc(int64_t unixSeconds) {
 
 bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
-// The library listens with a backlog of 5: a burst of connections overflows the accept queue and
-// the dropped handshakes cost the clients 200 ms retransmits. Listening again widens it.
-struct HttpServer : httplib::Server {
-  void widenBacklog() {
-    socket_t sock = svr_sock_;
-    if (sock != INVALID_SOCKET) ::listen(sock, SOMAXCONN);
+// If-None-Match: "*" or a list of tags; weak ones compare by their opaque part.
+bool tagListMatches(std::string_view list, std::string_view a, std::string_view b) {
+  while (!list.empty()) {
+    size_t comma = list.find(',');
+    std::string_view tag = list.substr(0, comma);
+    list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+    while (!tag.empty() && (tag.front() == ' ' || tag.front() == '\t')) tag.remove_prefix(1);
+    while (!tag.empty() && (tag.back() == ' ' || tag.back() == '\t')) tag.remove_suffix(1);
+    if (tag == "*") return true;
+    if (startsWith(tag, "W/")) tag.remove_prefix(2);
+    if (!tag.empty() && (tag == a || tag == b)) return true;
   }
-};
+  return false;
+}
+
+// The gzip copy of a file is another representation, so it has its own tag.
+std::string gzipTag(const std::string& etag) { return etag.substr(0, etag.size() - 1) + "-gz\""; }
 
 }  // namespace
 
@@ -72,9 +103,10 @@ std::vector<std::string> loadServerNames(const fs::path& root, const std::option
 struct ContentServer::Impl {
   ServerOptions& options;
   fs::path root;
-  HttpServer http;
   EventBoards boards;
   AnalyticsCollector collector;
+  FileCache files;
+  std::unique_ptr<HttpCore> http;
 
   std::mutex drillMutex;
   std::mt19937_64 drillRng;
@@ -94,6 +126,7 @@ struct ContentServer::Impl {
         root(canonical),
         boards(canonical, names, o.maxEvents),
         collector(canonical, o.maxAnalyticsBytes),
+        files(canonical, o.heldFileBytes, o.heldBudgetBytes),
         drillRng(o.seed) {}
 
   int64_t now() const {
@@ -101,99 +134,143 @@ struct ContentServer::Impl {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   }
 
-  // Fault drills come before any routing so every path can be made slow, down or flaky.
-  bool drill(const httplib::Request& req, httplib::Response& res) {
-    if (options.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(options.delayMs));
+  // Fault drills come before any routing so every path can be made down or flaky (the delay is
+  // the HTTP layer's: it holds a reply without holding a thread).
+  std::optional<HttpReply> drill(const HttpRequest& req) {
     for (const std::string& glob : options.downPaths) {
-      if (::fnmatch(glob.c_str(), req.path.c_str(), 0) == 0) {
-        answerError(res, 503, "down for a drill");
-        return true;
-      }
+      if (::fnmatch(glob.c_str(), req.path.c_str(), 0) == 0) return errorReply(503, "down for a drill");
     }
     if (options.failRate > 0) {
       std::lock_guard lock(drillMutex);
       if (std::uniform_real_distribution<double>(0.0, 1.0)(drillRng) < options.failRate) {
         static const int kStatuses[] = {500, 502, 503};
-        answerError(res, kStatuses[drillRng() % 3], "failed for a drill");
-        return true;
+        return errorReply(kStatuses[drillRng() % 3], "failed for a drill");
       }
     }
-    return false;
+    return std::nullopt;
   }
 
-  void serveConfig(httplib::Response& res) {
+  HttpReply serveConfig(const HttpRequest& req) {
     auto path = resolveUnderRoot(root, "config.json");
     std::error_code ec;
-    if (!path || !fs::is_regular_file(*path, ec)) return answerError(res, 404, "no remote settings");
+    if (!path || !fs::is_regular_file(*path, ec)) return errorReply(404, "no remote settings");
     auto mtime = fs::last_write_time(*path, ec);
     uintmax_t size = fs::file_size(*path, ec);
-    std::lock_guard lock(configMutex);
-    const bool same = config.mtime == mtime && config.size == size;
-    if (same && config.broken) return answerError(res, 500, "remote settings are malformed");
-    if (!config.valid || !same) {
-      auto text = readFileUnderRoot(root, "config.json");
-      if (!text) return answerError(res, 404, "no remote settings");
-      nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
-      if (doc.is_discarded() || !doc.is_object()) {
-        // A broken file must not look like "no settings changed" to the game.
-        eng::logError("config.json is not a JSON object; /config answers 500 until it is fixed");
-        config = ConfigCache{mtime, size, {}, false, true};
-        return answerError(res, 500, "remote settings are malformed");
+    std::string body;
+    {
+      std::lock_guard lock(configMutex);
+      const bool same = config.mtime == mtime && config.size == size;
+      if (same && config.broken) return errorReply(500, "remote settings are malformed");
+      if (!config.valid || !same) {
+        auto text = readFileUnderRoot(root, "config.json");
+        if (!text) return errorReply(404, "no remote settings");
+        nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
+        if (doc.is_discarded() || !doc.is_object()) {
+          // A broken file must not look like "no settings changed" to the game.
+          eng::logError("config.json is not a JSON object; /config answers 500 until it is fixed");
+          config = ConfigCache{mtime, size, {}, false, true};
+          return errorReply(500, "remote settings are malformed");
+        }
+        // The settings are key -> text; a value written as JSON (a record, a number) is handed on
+        // as its JSON text, which is how the game reads JSON-valued settings anyway.
+        nlohmann::json out = nlohmann::json::object();
+        for (auto& [key, value] : doc.items()) out[key] = value.is_string() ? value.get<std::string>() : value.dump();
+        config = ConfigCache{mtime, size, out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), true, false};
       }
-      // The settings are key -> text; a value written as JSON (a record, a number) is handed on
-      // as its JSON text, which is how the game reads JSON-valued settings anyway.
-      nlohmann::json out = nlohmann::json::object();
-      for (auto& [key, value] : doc.items()) out[key] = value.is_string() ? value.get<std::string>() : value.dump();
-      config = ConfigCache{mtime, size, out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), true, false};
+      body = config.body;
     }
-    res.set_header("Cache-Control", "no-cache");
-    res.set_content(config.body, kJson);
+    return jsonReply(req, std::move(body), "no-cache");
   }
 
-  void serveTime(httplib::Response& res) {
+  HttpReply serveTime(const HttpRequest& req) {
     int64_t t = now();
-    res.set_header("Cache-Control", "no-store");
-    res.set_content(nlohmann::json{{"unixtime", t}, {"datetime", isoUtc(t)}}.dump(), kJson);
+    return jsonReply(req, nlohmann::json{{"unixtime", t}, {"datetime", isoUtc(t)}}.dump(), "no-store");
   }
 
-  void serveEvent(std::string_view id, httplib::Response& res) {
+  HttpReply serveEvent(const HttpRequest& req, std::string_view id) {
     auto result = boards.served(id);
     switch (result.status) {
       case EventBoards::Status::Ok:
-        res.set_header("Cache-Control", "no-cache");
-        res.set_content(result.body, kJson);
-        return;
+        return jsonReply(req, std::move(result.body), "no-cache");
       case EventBoards::Status::BadId:
-        return answerError(res, 404, "no such event");
+        return errorReply(404, "no such event");
       case EventBoards::Status::Full:
-        return answerError(res, 503, "no room for another leaderboard");
+        return errorReply(503, "no room for another leaderboard");
     }
+    return errorReply(500, "internal error");
   }
 
-  void serveFile(std::string_view relative, httplib::Response& res) {
+  HttpReply serveFile(const HttpRequest& req, std::string_view relative) {
     // Collected analytics are the players' data, not content.
-    if (relative == "analytics" || startsWith(relative, "analytics/")) return answerError(res, 404, "not found");
-    auto bytes = readFileUnderRoot(root, relative);
-    if (!bytes) return answerError(res, 404, "not found");
-    res.set_content(std::move(*bytes), contentTypeFor(relative).c_str());
+    if (relative == "analytics" || startsWith(relative, "analytics/")) return errorReply(404, "not found");
+    auto found = files.find(relative);
+    if (!found) return errorReply(404, "not found");
+    const FileVersion& v = *found->version;
+    HttpReply r;
+    r.fileFd = found->fd;  // owned by the reply from here on, whatever it becomes
+    const bool gzipOffered = v.gzipped != nullptr;
+    const bool gzip = gzipOffered && acceptsGzip(req.acceptEncoding);
+    const std::string gzTag = gzipOffered ? gzipTag(v.etag) : std::string();
+    r.headers.emplace_back("ETag", gzip ? gzTag : v.etag);
+    r.headers.emplace_back("Last-Modified", v.lastModified);
+    if (gzipOffered) r.headers.emplace_back("Vary", "Accept-Encoding");
+
+    // A device re-checking a file it holds gets a few bytes back.
+    bool notModified = false;
+    if (!req.ifNoneMatch.empty()) {
+      notModified = tagListMatches(req.ifNoneMatch, v.etag, gzTag);
+    } else if (!req.ifModifiedSince.empty()) {
+      auto since = parseHttpDate(req.ifModifiedSince);
+      notModified = since && v.mtimeSeconds <= *since;
+    }
+    if (notModified) {
+      r.status = 304;
+      return r;
+    }
+    r.contentType = v.contentType;
+    if (gzip) {
+      r.headers.emplace_back("Content-Encoding", "gzip");
+      r.body = v.gzipped;
+    } else if (v.bytes) {
+      r.body = v.bytes;
+    } else {
+      r.fileSize = v.size;
+    }
+    return r;
   }
 
-  void get(const httplib::Request& req, httplib::Response& res) {
+  HttpReply get(const HttpRequest& req) {
     const std::string& path = req.path;
-    if (path == "/config") return serveConfig(res);
-    if (path == "/api/ip") return serveTime(res);
-    if (startsWith(path, "/api/event/")) return serveEvent(std::string_view(path).substr(11), res);
-    if (startsWith(path, "/api/") || path.empty() || path[0] != '/') return answerError(res, 404, "not found");
-    serveFile(std::string_view(path).substr(1), res);
+    if (path == "/config") return serveConfig(req);
+    if (path == "/api/ip") return serveTime(req);
+    if (startsWith(path, "/api/event/")) return serveEvent(req, std::string_view(path).substr(11));
+    if (startsWith(path, "/api/") || path.empty() || path[0] != '/') return errorReply(404, "not found");
+    return serveFile(req, std::string_view(path).substr(1));
   }
 
-  void post(const httplib::Request& req, httplib::Response& res) {
-    if (req.path != "/api/analytics") return answerError(res, 405, "only GET here");
-    if (!req.has_param("channel")) return answerError(res, 400, "channel missing");
-    auto result = collector.append(req.get_param_value("channel"), req.body);
-    if (result.status != 200) return answerError(res, result.status, result.message);
-    res.set_content(nlohmann::json{{"success", "true"}, {"code", 200}, {"records", result.records}, {"duplicates", result.duplicates}}.dump(), kJson);
+  HttpReply post(const HttpRequest& req) {
+    if (req.path != "/api/analytics") return errorReply(405, "only GET here");
+    auto channel = req.param("channel");
+    if (!channel) return errorReply(400, "channel missing");
+    auto result = collector.append(*channel, req.body);
+    if (result.status != 200) return errorReply(result.status, result.message);
+    HttpReply r;
+    r.setBody(nlohmann::json{{"success", "true"}, {"code", 200}, {"records", result.records}, {"duplicates", result.duplicates}}.dump(),
+              kJson);
+    return r;
   }
+
+  HttpReply handle(const HttpRequest& req) {
+    if (auto refused = drill(req)) return std::move(*refused);
+    if (req.method == "GET" || req.method == "HEAD") return get(req);
+    if (req.method == "POST") return post(req);
+    HttpReply r = errorReply(405, "only GET here");
+    r.headers.emplace_back("Allow", "GET, HEAD");
+    return r;
+  }
+
+  // Uploads are synced to disk and new boards are written: neither may hold an event loop.
+  static bool blocking(const HttpRequest& req) { return req.method == "POST" || startsWith(req.path, "/api/event/"); }
 };
 
 ContentServer::ContentServer(ServerOptions options) : options_(std::move(options)) {}
@@ -215,80 +292,34 @@ bool ContentServer::start() {
   names_ = loadServerNames(*root, options_.namesFile);
   impl_ = std::make_unique<Impl>(options_, *root, names_);
   Impl* impl = impl_.get();
-  HttpServer& http = impl->http;
 
-  const int threads = options_.threads > 0 ? options_.threads : 1;
-  http.new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
-  http.set_payload_max_length(options_.maxBodyBytes);
-  http.set_read_timeout(options_.readTimeoutSec, 0);
-  http.set_write_timeout(options_.writeTimeoutSec, 0);
-  http.set_keep_alive_max_count(1000);
-  http.set_keep_alive_timeout(5);
-  // The library's default also sets SO_REUSEPORT, which would let a second server share the port
-  // and take half the requests; a busy port must be an error instead.
-  http.set_socket_options([](socket_t sock) {
-    int yes = 1;
-    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  });
-  // Small replies would otherwise wait out Nagle and the peer's delayed ACK (about 40 ms each).
-  http.set_tcp_nodelay(true);
-  http.set_default_headers({{"X-Content-Type-Options", "nosniff"}});
-
-  http.set_pre_routing_handler([impl](const httplib::Request& req, httplib::Response& res) {
-    return impl->drill(req, res) ? httplib::Server::HandlerResponse::Handled : httplib::Server::HandlerResponse::Unhandled;
-  });
-  const std::string any = R"([\s\S]*)";
-  http.Get(any, [impl](const httplib::Request& req, httplib::Response& res) { impl->get(req, res); });
-  http.Post(any, [impl](const httplib::Request& req, httplib::Response& res) { impl->post(req, res); });
-  auto notAllowed = [](const httplib::Request&, httplib::Response& res) {
-    res.set_header("Allow", "GET, HEAD");
-    answerError(res, 405, "only GET here");
-  };
-  http.Put(any, notAllowed);
-  http.Patch(any, notAllowed);
-  http.Delete(any, notAllowed);
-  http.Options(any, notAllowed);
-  http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    if (res.body.empty()) res.set_content(errorBody(res.status, res.status == 404 ? "not found" : "refused"), kJson);
-  });
-  http.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
-    std::string what = "unknown";
-    try {
-      if (ep) std::rethrow_exception(ep);
-    } catch (const std::exception& e) {
-      what = e.what();
-    } catch (...) {
-    }
-    eng::logError("Request ", req.method, " ", req.path, " failed: ", what);
-    answerError(res, 500, "internal error");
-  });
-  if (options_.verbose) {
-    http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-      eng::logInfo(req.method, " ", req.path, " ", res.status, " ", res.body.size(), "B");
-    });
-  }
-
-  if (options_.port == 0) {
-    port_ = http.bind_to_any_port(options_.host);
-  } else {
-    port_ = http.bind_to_port(options_.host, options_.port) ? options_.port : -1;
-  }
-  if (port_ <= 0) {
+  HttpLimits limits;
+  limits.headerTimeoutMs = options_.headerTimeoutMs;
+  limits.bodyTimeoutMs = options_.bodyTimeoutMs;
+  limits.idleTimeoutMs = options_.idleTimeoutMs;
+  limits.writeTimeoutMs = options_.writeTimeoutMs;
+  limits.maxConnections = options_.maxConnections;
+  limits.maxBodyBytes = options_.maxBodyBytes;
+  limits.threads = options_.threads > 0 ? options_.threads : 1;
+  limits.responseDelayMs = options_.delayMs;
+  limits.verbose = options_.verbose;
+  HttpRoutes routes;
+  routes.handle = [impl](const HttpRequest& req) { return impl->handle(req); };
+  routes.blocking = &Impl::blocking;
+  routes.error = errorReply;
+  impl->http = std::make_unique<HttpCore>(limits, std::move(routes));
+  if (!impl->http->listen(options_.host, options_.port)) {
     eng::logError("Cannot listen on ", options_.host, ":", options_.port);
-    port_ = 0;
     impl_.reset();
     return false;
   }
-  http.widenBacklog();
-  thread_ = std::thread([impl] { impl->http.listen_after_bind(); });
-  // stop() only reaches a server that is already accepting; wait for that so start/stop never hang.
-  for (int i = 0; i < 5000 && !http.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  port_ = impl->http->port();
+  impl->http->run();
   return true;
 }
 
 void ContentServer::stop() {
-  if (impl_) impl_->http.stop();
-  if (thread_.joinable()) thread_.join();
+  if (impl_ && impl_->http) impl_->http->stop();
   impl_.reset();
 }
 

@@ -14,7 +14,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace stylora::server {
@@ -34,9 +33,17 @@ struct ServerOptions {
   size_t maxBodyBytes = size_t(1) << 20;
   size_t maxEvents = 10000;
   size_t maxAnalyticsBytes = size_t(256) << 20;  // per channel file
-  int threads = 64;
-  int readTimeoutSec = 5;
-  int writeTimeoutSec = 5;
+  int threads = 2;  // event loops; disk writes run on a pool of their own
+  // Deadlines per connection (see HttpCore.h) and the cap on open connections.
+  int headerTimeoutMs = 10000;
+  int bodyTimeoutMs = 30000;
+  int idleTimeoutMs = 5000;
+  int writeTimeoutMs = 10000;
+  size_t maxConnections = 10000;
+  // Files up to this size are served from memory, all together up to the budget; larger ones are
+  // streamed from disk.
+  size_t heldFileBytes = size_t(1) << 20;
+  size_t heldBudgetBytes = size_t(256) << 20;
   bool verbose = false;  // one stderr line per request (path only, never the query)
 
   // Unix seconds for /api/ip; the system clock when empty.
@@ -50,9 +57,10 @@ public:
   ContentServer(const ContentServer&) = delete;
   ContentServer& operator=(const ContentServer&) = delete;
 
-  // Binds and serves on a background thread. False, with a log line, when the root is not a
+  // Binds and serves on background threads. False, with a log line, when the root is not a
   // folder or the address cannot be bound.
   bool start();
+  // Stops accepting and closes idle connections at once; requests in flight get up to 2 s.
   void stop();
 
   int port() const { return port_; }
@@ -69,7 +77,6 @@ private:
   ServerOptions options_;
   std::vector<std::string> names_;
   std::unique_ptr<Impl> impl_;
-  std::thread thread_;
   int port_ = 0;
 };
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 
 namespace stylora::server {
 namespace fs = std::filesystem;
@@ -55,28 +56,34 @@ std::optional<fs::path> resolveUnderRoot(const fs::path& root, std::string_view 
   return resolved;
 }
 
-std::optional<std::string> readFileUnderRoot(const fs::path& root, std::string_view relative) {
+int openFileUnderRoot(const fs::path& root, std::string_view relative, struct stat& st) {
   auto path = resolveUnderRoot(root, relative);
-  if (!path) return std::nullopt;
+  if (!path) return -1;
   // The resolved path holds no symlink; O_NOFOLLOW refuses one swapped in since the check.
   int fd = ::open(path->c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  std::optional<std::string> out;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && size_t(st.st_size) <= kMaxFileBytes) {
-    std::string bytes(size_t(st.st_size), '\0');
-    size_t got = 0;
-    while (got < bytes.size()) {
-      ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      got += size_t(n);
-    }
-    bytes.resize(got);
-    out = std::move(bytes);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || size_t(st.st_size) > kMaxFileBytes) {
+    ::close(fd);
+    return -1;
   }
+  return fd;
+}
+
+std::optional<std::string> readFileUnderRoot(const fs::path& root, std::string_view relative) {
+  struct stat st {};
+  int fd = openFileUnderRoot(root, relative, st);
+  if (fd < 0) return std::nullopt;
+  std::string bytes(size_t(st.st_size), '\0');
+  size_t got = 0;
+  while (got < bytes.size()) {
+    ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += size_t(n);
+  }
+  bytes.resize(got);
   ::close(fd);
-  return out;
+  return bytes;
 }
 
 std::string contentTypeFor(std::string_view path) {

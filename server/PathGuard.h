@@ -1,6 +1,8 @@
 #pragma once
 // Request paths are outside input. Everything the server reads or writes goes through here, so a
 // path can only ever name a regular file inside the root, never something a symlink or ".." reaches.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,6 +26,11 @@ bool isWithin(const std::filesystem::path& canonicalRootPath, const std::filesys
 // after symlinks are resolved. The file itself need not exist.
 std::optional<std::filesystem::path> resolveUnderRoot(const std::filesystem::path& canonicalRootPath,
                                                       std::string_view relative);
+
+// An open descriptor (O_RDONLY, the caller closes it) of the regular file `relative` names under
+// the root, with its fstat in `st`; -1 for anything refused, missing, not a regular file or over
+// the size limit (256 MiB).
+int openFileUnderRoot(const std::filesystem::path& canonicalRootPath, std::string_view relative, struct stat& st);
 
 // The bytes of the regular file `relative` names under the root; nullopt for anything refused,
 // missing, or not a regular file.

@@ -10,6 +10,7 @@
 #include "engine/core/MainThread.h"
 #include "engine/net/Endpoints.h"
 #include "engine/store/SqlitePrefStore.h"
+#include "engine/store/SqliteSetup.h"
 
 namespace eng {
 
@@ -162,14 +163,13 @@ bool AnalyticsQueue::openFile(const std::filesystem::path& file, bool* damaged) 
     ok = check && sqlite3_step(check.st) == SQLITE_ROW &&
          std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(check.st, 0))) == "ok";
   }
-  const char* setup =
-      "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+  const char* schema =
       "CREATE TABLE IF NOT EXISTS records(id INTEGER PRIMARY KEY AUTOINCREMENT, channel TEXT NOT NULL,"
       " body TEXT NOT NULL, rejected INTEGER NOT NULL DEFAULT 0);"
       "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);";
   int code = sqlite3_errcode(db_) & 0xff;
   if (damaged) *damaged = !ok && code != SQLITE_BUSY && code != SQLITE_LOCKED;
-  ok = ok && sqlite3_exec(db_, setup, nullptr, nullptr, nullptr) == SQLITE_OK;
+  ok = ok && setUpSqliteStore(db_, schema);
   if (!ok) {
     logWarning("analytics: the queue ", file.string(), " cannot be used: ", sqlite3_errmsg(db_));
     sqlite3_close(db_);

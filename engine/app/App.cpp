@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
@@ -35,7 +36,10 @@ App::~App() {
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (canvas_) SDL_FreeSurface(canvas_);
   if (window_) SDL_DestroyWindow(window_);
-  if (sdl_) SDL_Quit();
+  // Audio is left to the end of the process: quitting it joins SDL's audio thread, which first
+  // sleeps out two buffers so the sound can drain (46 ms with the dummy driver), a wait for sound
+  // nobody hears any more. Preferences were committed above.
+  if (sdl_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
   if (g_current == this) g_current = nullptr;
 }
 
@@ -108,7 +112,8 @@ bool App::init(std::string& error) {
   if (config_.headless && config_.seed) installDeviceClock(std::make_unique<FixedDeviceClock>(kSeededDeviceClockStart, 0, true));
 
   if (config_.headless) {
-    canvas_ = SDL_CreateRGBSurfaceWithFormat(0, kCanvasWidth, kCanvasHeight, 32, SDL_PIXELFORMAT_RGBA32);
+    // ARGB8888, the format every texture is uploaded in: copies onto the canvas need no conversion.
+    canvas_ = SDL_CreateRGBSurfaceWithFormat(0, kCanvasWidth, kCanvasHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     renderer_ = canvas_ ? SDL_CreateSoftwareRenderer(canvas_) : nullptr;
     if (!renderer_) {
       error = concat("Cannot create the off-screen canvas: ", SDL_GetError());
@@ -130,7 +135,8 @@ bool App::init(std::string& error) {
                      kHeadlessHint);
       return false;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    vsync_ = config_.vsync;
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | (vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0));
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
       error = concat("Cannot create a renderer: ", SDL_GetError());
@@ -323,7 +329,22 @@ void App::runFrame() {
   frameLoop().frame(dt);
   updateDeviceServices();
   ++framesRun_;
+  if (config_.frameStats)
+    frameMs_.push_back(float(double(SDL_GetPerformanceCounter() - now) * 1000.0 / double(SDL_GetPerformanceFrequency())));
   pace(now);
+}
+
+void App::printFrameStats() const {
+  if (frameMs_.empty()) {
+    std::printf("frame time: no frames\n");
+    return;
+  }
+  std::vector<float> s = frameMs_;
+  std::sort(s.begin(), s.end());
+  auto at = [&](double q) { return s[std::min(s.size() - 1, size_t(q * double(s.size() - 1) + 0.5))]; };
+  std::printf("frame time over %zu frames: median %.2f ms, p99 %.2f ms, max %.2f ms\n", s.size(), at(0.5), at(0.99),
+              s.back());
+  std::fflush(stdout);
 }
 
 std::string App::startScene() {
@@ -339,7 +360,7 @@ int App::run() {
     logError("No scene to start: the build list names no scene file under ", resourceRoot().string(), "/scenes");
     return 2;
   }
-  if (!scenes().loadScene(scene)) return 2;
+  // The script starts before the start scene is built: its first lines seed a fresh install.
   if (!config_.script.empty()) {
     if (!scriptRunner()) {
       logError("--script needs the automation driver, which this build does not have");
@@ -347,6 +368,7 @@ int App::run() {
     }
     if (!scriptRunner()(*this, config_.script)) return 2;
   }
+  if (!scenes().loadScene(scene)) return 2;
   while (!quit_ && (config_.frames < 0 || framesRun_ < config_.frames)) runFrame();
   if (!config_.screenshot.empty() && !screenshotDone_) {
     // Quit from the window: draw the final state once more to save it.
@@ -356,6 +378,7 @@ int App::run() {
   }
   prefs().commit();
   logInfo("Stylora quits after ", framesRun_, " frames");
+  if (config_.frameStats) printFrameStats();
   return 0;
 }
 

@@ -112,6 +112,7 @@ private:
   void render();
   void present();
   void pace(uint64_t frameStart);
+  void printFrameStats() const;
   std::string startScene();
 
   AppConfig config_;
@@ -132,6 +133,7 @@ private:
   std::vector<std::function<void()>> shutdownHooks_;
   int framesRun_ = 0;
   bool screenshotDone_ = false;
+  std::vector<float> frameMs_;  // --frame-stats: each frame's work, pacing left out
 };
 
 }  // namespace eng

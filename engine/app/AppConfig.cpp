@@ -40,6 +40,9 @@ const char* appUsage() {
          "  --server URL        content server base URL\n"
          "  --offline           never touch the network\n"
          "  --script FILE       run an automation script\n"
+         "  --frame-stats       print the median, p99 and max frame time at exit\n"
+         "  --vsync 0|1         window: wait for the display's refresh (default 1)\n"
+         "  --verify-ui-cache   paint every canvas from nothing each frame too and log any difference\n"
          "  --help              this text\n";
 }
 
@@ -59,6 +62,17 @@ bool parseAppArgs(const std::vector<std::string>& args, AppConfig& out, std::str
       out.headless = true;
     } else if (a == "--offline") {
       out.offline = true;
+    } else if (a == "--frame-stats") {
+      out.frameStats = true;
+    } else if (a == "--verify-ui-cache") {
+      out.verifyUiCache = true;
+    } else if (a == "--vsync") {
+      if (!value(v)) return false;
+      if (v != "0" && v != "1") {
+        error = "--vsync needs 0 or 1, got \"" + v + "\"";
+        return false;
+      }
+      out.vsync = v == "1";
     } else if (a == "--help" || a == "-h") {
       out.help = true;
     } else if (a == "--frames") {

@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/time/Time.h"
 
 namespace eng {
 
@@ -63,6 +64,12 @@ void Audio::note(std::string e) {
   history_.push_back(std::move(e));
 }
 
+void Audio::logPlayed(std::string_view kind, std::string_view name, bool muted) {
+  if (!playLogOn_) return;
+  playLog_.push_back({gameTime().realtimeSinceStartup(), std::string(kind), std::string(name), muted,
+                      !name.empty() && !soundKnown(name)});
+}
+
 namespace {
 std::optional<std::filesystem::path> soundFile(std::string_view name) {
   if (name.empty() || !isSafeRelativePath(name)) return std::nullopt;
@@ -107,6 +114,7 @@ void Audio::playMusic(std::string_view name, float fadeIn, bool loop) {
   musicLoop_ = loop;
   musicPaused_ = false;
   note(concat("music:", name));
+  logPlayed("music", name, musicMuted_);
   if (musicMuted_ || !open_) return;
   Mix_Music* m = musicFile(name);
   if (!m) return;
@@ -118,6 +126,7 @@ void Audio::playMusic(std::string_view name, float fadeIn, bool loop) {
 
 void Audio::stopMusic(float fadeOut) {
   note("stop-music");
+  logPlayed("stop-music", "", false);
   music_.clear();
   musicPaused_ = false;
   if (!open_) return;
@@ -149,6 +158,7 @@ bool Audio::musicPlaying() const {
 int Audio::playSound(std::string_view name, float volume) {
   if (soundMuted_) return -1;
   note(concat("sound:", name));
+  logPlayed("sound", name, false);
   if (!open_) return -1;
   Mix_Chunk* c = chunk(name);
   if (!c) return -1;

@@ -48,6 +48,19 @@ public:
   const std::vector<std::string>& history() const { return history_; }
   void clearHistory() { history_.clear(); }
 
+  // Every music and sound the game played, in order, from startPlayLog on (the automation driver
+  // starts it; dump-audio writes it). Unlike the history it is never trimmed, so it stays off
+  // unless asked for.
+  struct Played {
+    double time = 0;        // real time since start-up
+    std::string kind;       // "music", "sound" or "stop-music"
+    std::string name;       // the sound's name; empty for stop-music
+    bool muted = false;     // music asked for while music is muted (it starts on unmute)
+    bool missing = false;   // no sound file of that name
+  };
+  void startPlayLog() { playLogOn_ = true; }
+  const std::vector<Played>& playLog() const { return playLog_; }
+
   ~Audio();
 
 private:
@@ -65,6 +78,9 @@ private:
   std::map<std::string, Mix_Chunk*, std::less<>> chunks_;
   std::map<std::string, Mix_Music*, std::less<>> musics_;
   std::vector<std::string> history_;
+  bool playLogOn_ = false;
+  std::vector<Played> playLog_;
+  void logPlayed(std::string_view kind, std::string_view name, bool muted);
 };
 
 }  // namespace eng

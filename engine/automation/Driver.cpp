@@ -2,24 +2,31 @@
 
 #include <SDL2/SDL.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "engine/app/App.h"
+#include "engine/audio/Audio.h"
+#include "engine/config/RemoteConfig.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/input/Input.h"
 #include "engine/render/Image.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
+#include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/PrefStore.h"
 #include "engine/text/Utf8.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/TextField.h"
+#include "engine/ui/WidgetBuild.h"
 #include "engine/ui/Widgets.h"
 
 namespace eng::automation {
@@ -52,13 +59,90 @@ struct VerbRule {
   int minArgs, maxArgs;  // -1: rest of the line
 };
 const VerbRule kVerbs[] = {
-    {"wait", 1, 1},       {"wait-for", 1, 2}, {"tap", 1, 1},        {"tap-at", 2, 2},     {"press", 2, 2},
-    {"move", 2, 2},       {"release", 0, 0},  {"type", 1, -1},      {"focus", 1, 1},      {"screenshot", 1, 1},
-    {"dump-tree", 1, 1},  {"dump-prefs", 1, 1}, {"set-pref", 3, -1}, {"delete-pref", 1, 1}, {"expect", 2, -1},
-    {"scene", 1, 1},      {"quit", 0, 0},
+    {"wait", 1, 1},        {"wait-for", 1, 2},    {"tap", 1, 1},          {"tap-at", 2, 2},
+    {"press", 1, 2},       {"move", 2, 2},        {"release", 0, 1},      {"type", 1, -1},
+    {"focus", 1, 1},       {"screenshot", 1, 1},  {"dump-tree", 1, 1},    {"dump-prefs", 1, 1},
+    {"dump-audio", 1, 1},  {"set-pref", 3, -1},   {"delete-pref", 1, 1},  {"set-setting", 2, -1},
+    {"expect", 2, -1},     {"expect-pref", 2, -1}, {"expect-log", 1, -1}, {"scene", 1, 1},
+    {"instantiate", 1, 2}, {"quit", 0, 0},
 };
 
+// Lines that seed a fresh install when they open a script: they run before the start scene is built.
+bool isSeedVerb(std::string_view verb) { return verb == "set-pref" || verb == "delete-pref" || verb == "set-setting"; }
+
+// The rest of a line after its first `skip` words (a value with spaces in it).
+std::string restAfter(const Command& c, size_t skip) {
+  size_t at = 0;
+  for (size_t i = 0; i < skip; ++i) {
+    at = c.rest.find(c.args[i], at) + c.args[i].size();
+  }
+  return trim(c.rest.substr(at));
+}
+
+bool isBuiltIn(std::string_view verb) {
+  for (auto& v : kVerbs)
+    if (verb == v.verb) return true;
+  return false;
+}
+
+struct RegisteredVerb {
+  VerbParser parser;
+  VerbRunner runner;
+};
+std::map<std::string, RegisteredVerb, std::less<>>& registeredVerbs() {
+  static std::map<std::string, RegisteredVerb, std::less<>> verbs;
+  return verbs;
+}
+
+// This run's log lines, kept from the moment a script is known to run (expect-log). Network
+// workers log too, hence the lock.
+struct RunLog {
+  std::mutex mutex;
+  std::vector<std::string> lines;
+  std::once_flag started;
+};
+RunLog& runLog() {
+  static RunLog log;
+  return log;
+}
+void startRunLog() {
+  RunLog& r = runLog();
+  // The sink is added without holding our lock: the log calls sinks under its own.
+  std::call_once(r.started, [&r] {
+    addLogSink([&r](LogLevel, std::string_view text) {
+      std::lock_guard lock(r.mutex);
+      r.lines.emplace_back(text);
+    });
+  });
+}
+// Whether a line so far holds `text`; `count` is how many there are.
+bool runLogHas(std::string_view text, size_t& count) {
+  RunLog& r = runLog();
+  std::lock_guard lock(r.mutex);
+  count = r.lines.size();
+  for (const auto& line : r.lines)
+    if (line.find(text) != std::string::npos) return true;
+  return false;
+}
+
 }  // namespace
+
+bool registerVerb(std::string name, VerbParser parser, VerbRunner runner) {
+  if (name.empty() || name.find_first_of(" \t#") != std::string::npos || !runner) {
+    logError("Automation: cannot register the verb \"", name, "\" (a name without spaces and a runner are needed)");
+    return false;
+  }
+  if (isBuiltIn(name) || registeredVerbs().count(name)) {
+    logError("Automation: the verb \"", name, "\" already exists");
+    return false;
+  }
+  registeredVerbs()[std::move(name)] = {std::move(parser), std::move(runner)};
+  return true;
+}
+
+void unregisterVerb(std::string_view name) {
+  if (auto it = registeredVerbs().find(name); it != registeredVerbs().end()) registeredVerbs().erase(it);
+}
 
 bool parseScript(const std::string& text, std::vector<Command>& out, std::string& error) {
   std::istringstream in(text);
@@ -86,8 +170,18 @@ bool parseScript(const std::string& text, std::vector<Command>& out, std::string
     for (auto& v : kVerbs)
       if (c.verb == v.verb) rule = &v;
     if (!rule) {
-      error = concat("line ", lineNo, ": unknown command \"", c.verb, "\"");
-      return false;
+      auto reg = registeredVerbs().find(c.verb);
+      if (reg == registeredVerbs().end()) {
+        error = concat("line ", lineNo, ": unknown command \"", c.verb, "\"");
+        return false;
+      }
+      std::string why;
+      if (reg->second.parser && !reg->second.parser(c, why)) {
+        error = concat("line ", lineNo, ": ", why.empty() ? concat("bad arguments for ", c.verb) : why);
+        return false;
+      }
+      out.push_back(std::move(c));
+      continue;
     }
     int n = int(c.args.size());
     if (n < rule->minArgs || (rule->maxArgs >= 0 && n > rule->maxArgs)) {
@@ -106,7 +200,9 @@ bool parseScript(const std::string& text, std::vector<Command>& out, std::string
     };
     if (c.verb == "wait" && !needNumber(0)) return false;
     if (c.verb == "wait-for" && n == 2 && !needNumber(1)) return false;
-    if ((c.verb == "tap-at" || c.verb == "press" || c.verb == "move") && (!needNumber(0) || !needNumber(1))) return false;
+    // press takes a node path or two coordinates.
+    if ((c.verb == "tap-at" || c.verb == "move" || (c.verb == "press" && n == 2)) && (!needNumber(0) || !needNumber(1)))
+      return false;
     if (c.verb == "focus" && c.args[0] != "lost" && c.args[0] != "gained") {
       error = concat("line ", lineNo, ": focus takes \"lost\" or \"gained\"");
       return false;
@@ -152,6 +248,35 @@ std::string nodeText(const Node& n) {
 }
 
 namespace {
+
+// Whether the stored preference `key` holds `want` (read as the stored type); `why` says what is there.
+bool prefMatches(const std::string& key, const std::string& want, std::string& why) {
+  for (const auto& e : prefs().entries()) {
+    if (e.key != key) continue;
+    switch (e.type) {
+      case PrefStore::Type::Int: {
+        char* end = nullptr;
+        long v = std::strtol(want.c_str(), &end, 10);
+        if (!want.empty() && !*end && v == e.intValue) return true;
+        why = concat("it is int ", e.intValue);
+        return false;
+      }
+      case PrefStore::Type::Float: {
+        double v;
+        // Stored as a float: compare at float precision.
+        if (parseNumber(want, v) && std::fabs(v - e.floatValue) <= 1e-5 * std::max(1.0, std::fabs(v))) return true;
+        why = concat("it is float ", e.floatValue);
+        return false;
+      }
+      case PrefStore::Type::String:
+        if (e.stringValue == want) return true;
+        why = concat("it is string \"", e.stringValue, "\"");
+        return false;
+    }
+  }
+  why = "no such preference";
+  return false;
+}
 
 // path: as scripts write it, from a root of the scene (or of the persistent root).
 nlohmann::json describe(const Node& n, const std::string& path) {
@@ -221,7 +346,17 @@ nlohmann::json dumpPrefs() {
 }
 
 Driver::Driver(App& app, std::filesystem::path p, std::vector<Command> c)
-    : app_(app), path_(std::move(p)), commands_(std::move(c)) {}
+    : app_(app), path_(std::move(p)), commands_(std::move(c)) {
+  startRunLog();
+  Audio::get().startPlayLog();
+}
+
+void Driver::seed() {
+  while (!finished_ && next_ < commands_.size() && isSeedVerb(commands_[next_].verb)) {
+    run(commands_[next_]);
+    ++next_;
+  }
+}
 
 Vec2 Driver::canvasToWindow(Vec2 c) const {
   Vec2 o = app_.windowToCanvas(0, 0), one = app_.windowToCanvas(1, 1);
@@ -256,7 +391,10 @@ void Driver::fail(const Command& c, const std::string& why) {
 void Driver::step() {
   if (finished_) return;
   // The start scene activates at the start of the first frame, after this hook: begin once it is in.
-  if (next_ == 0 && !scenes().activeScene()) return;
+  if (!begun_) {
+    if (!scenes().activeScene()) return;
+    begun_ = true;
+  }
   while (next_ < commands_.size()) {
     if (waitFrames_ > 0) {
       --waitFrames_;
@@ -319,8 +457,7 @@ bool Driver::run(const Command& c) {
       fail(c, why);
       return true;
     }
-    Vec2 world = RectTransform::of(*n) ? RectTransform::of(*n)->worldCenter() : n->position();
-    Vec2 d = Input::worldToDesign(world);
+    Vec2 d = designCentre(*n);
     pushPointer(SDL_MOUSEMOTION, d);
     pushPointer(SDL_MOUSEBUTTONDOWN, d);
     pushPointer(SDL_MOUSEBUTTONUP, d);
@@ -336,14 +473,31 @@ bool Driver::run(const Command& c) {
     return true;
   }
   if (c.verb == "press" || c.verb == "move") {
-    Vec2 d{float(num(0)), float(num(1))};
+    Vec2 d;
+    if (a.size() == 2) {
+      d = {float(num(0)), float(num(1))};
+    } else {
+      std::string why;
+      Node* n = visibleNode(a[0], why);
+      if (!n) return fail(c, why), true;
+      d = designCentre(*n);
+    }
     if (c.verb == "press") pushPointer(SDL_MOUSEMOTION, d);
     pushPointer(c.verb == "press" ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEMOTION, d);
     waitFrames_ = 1;
     return true;
   }
   if (c.verb == "release") {
-    pushPointer(SDL_MOUSEBUTTONUP, Input::get().pointerPosition());
+    // On a node: the pointer moves there first, so "press A" then "release B" drags from A to B.
+    Vec2 d = Input::get().pointerPosition();
+    if (!a.empty()) {
+      std::string why;
+      Node* n = visibleNode(a[0], why);
+      if (!n) return fail(c, why), true;
+      d = designCentre(*n);
+      pushPointer(SDL_MOUSEMOTION, d);
+    }
+    pushPointer(SDL_MOUSEBUTTONUP, d);
     afterInput();
     return true;
   }
@@ -399,7 +553,7 @@ bool Driver::run(const Command& c) {
   }
   if (c.verb == "set-pref") {
     const std::string& key = a[0];
-    std::string value = trim(c.rest.substr(c.rest.find(a[1], key.size()) + a[1].size()));
+    std::string value = restAfter(c, 2);
     if (a[1] == "int") {
       char* end = nullptr;
       long v = std::strtol(value.c_str(), &end, 10);
@@ -416,6 +570,32 @@ bool Driver::run(const Command& c) {
   }
   if (c.verb == "delete-pref") {
     prefs().deleteKey(a[0]);
+    return true;
+  }
+  if (c.verb == "set-setting") {
+    remoteConfig().setActivatedValue(a[0], restAfter(c, 1));
+    return true;
+  }
+  if (c.verb == "expect-pref") {
+    std::string why;
+    if (!prefMatches(a[0], restAfter(c, 1), why)) fail(c, why);
+    return true;
+  }
+  if (c.verb == "expect-log") {
+    size_t count = 0;
+    if (!runLogHas(c.rest, count)) fail(c, concat("no line of this run's log holds it (", count, " lines so far)"));
+    return true;
+  }
+  if (c.verb == "dump-audio") {
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& p : Audio::get().playLog()) {
+      nlohmann::json e = {{"time", p.time}, {"kind", p.kind}};
+      if (!p.name.empty()) e["name"] = p.name;
+      if (p.muted) e["muted"] = true;
+      if (p.missing) e["missing"] = true;
+      out.push_back(std::move(e));
+    }
+    if (!writeFileAtomic(c.rest, out.dump(2) + "\n")) fail(c, "cannot write the file");
     return true;
   }
   if (c.verb == "expect") {
@@ -440,17 +620,54 @@ bool Driver::run(const Command& c) {
     else waitFrames_ = 2;
     return true;
   }
+  if (c.verb == "instantiate") {
+    Node* parent = nullptr;
+    if (a.size() > 1) parent = findPath(a[1]);
+    else if (Scene* s = scenes().activeScene(); s && s->root().childCount() > 0) parent = s->root().child(0);
+    if (!parent) return fail(c, a.size() > 1 ? concat("no node at ", a[1]) : std::string("the scene has no node")), true;
+    logInfo("Automation: building prefab ", a[0], " under ", parent->path());
+    if (!instantiatePrefab(a[0], *parent)) fail(c, "no prefab of that name");
+    else waitFrames_ = 1;
+    return true;
+  }
   if (c.verb == "quit") {
     finished_ = true;
     app_.requestQuit();
     if (onFinished) onFinished();
     return true;
   }
+  if (registeredVerbs().count(c.verb)) return runRegistered(c);
   fail(c, "unknown command");
   return true;
 }
 
-void installAutomation() {
+bool Driver::runRegistered(const Command& c) {
+  auto it = registeredVerbs().find(c.verb);
+  if (it == registeredVerbs().end()) {
+    fail(c, "the verb is no longer registered");
+    return true;
+  }
+  if (verbCalls_ == 0) verbStartedAt_ = gameTime().realtimeSinceStartup();
+  VerbCall call{c, verbCalls_, verbStartedAt_};
+  // The runner is a copy: a runner that registers or drops verbs does not pull itself away.
+  VerbRunner runner = it->second.runner;
+  VerbResult result = runner(call);
+  if (result == VerbResult::Again && call.failure.empty()) {
+    ++verbCalls_;
+    return false;
+  }
+  verbCalls_ = 0;
+  if (!call.failure.empty()) fail(c, call.failure);
+  else waitFrames_ = std::max(0, call.waitFrames);
+  return true;
+}
+
+void installAutomation(const AppConfig& config) {
+  // Before the App starts, so expect-log sees the whole run's log, start-up lines included.
+  if (!config.script.empty()) {
+    startRunLog();
+    Audio::get().startPlayLog();
+  }
   App::setScriptRunner([](App& app, const std::filesystem::path& file) {
     auto text = readFileText(file);
     if (!text) {
@@ -472,6 +689,7 @@ void installAutomation() {
       std::fflush(stderr);
       std::exit(1);
     };
+    driver->seed();
     app.addFrameHook(FramePhase::BeforeUpdate, [driver] { driver->step(); });
     return true;
   });

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -20,6 +21,7 @@
 namespace eng {
 
 class App;
+struct AppConfig;
 class Node;
 
 namespace automation {
@@ -34,6 +36,27 @@ struct Command {
 // Parses a script. Unknown verbs and missing arguments are errors naming the line.
 bool parseScript(const std::string& text, std::vector<Command>& out, std::string& error);
 
+// --- Verbs the game adds ---------------------------------------------------------------------------
+// A registered verb's runner is called once a frame for its line (before the update) until it
+// answers Done; the next line runs after `waitFrames` more frames.
+struct VerbCall {
+  const Command& command;
+  int calls = 0;         // 0 on the first call for this line, then 1, 2, ... while it answers Again
+  double startedAt = 0;  // real time of the first call, for the verb's own time-outs
+  std::string failure;   // set it (and answer Done) to fail the line: "FILE:LINE: verb args: failure"
+  int waitFrames = 0;    // frames to let pass once the verb is done (2 lets a scene switch land)
+};
+enum class VerbResult { Done, Again };
+// Checks a line when the script is read (arguments, numbers), so a broken script fails before it
+// starts; false with `error` set refuses the script ("FILE:LINE: error"). Null accepts any line.
+using VerbParser = std::function<bool(const Command& command, std::string& error)>;
+using VerbRunner = std::function<VerbResult(VerbCall& call)>;
+// Adds a verb to the script language; call it at start-up, before the script is read. False (and
+// an error line) when the name is empty, has spaces, is a built-in verb or is already registered.
+bool registerVerb(std::string name, VerbParser parser, VerbRunner runner);
+// Drops a registered verb (tests).
+void unregisterVerb(std::string_view name);
+
 // A node by path from a root of the active scene or the persistent root.
 Node* findPath(const std::string& path);
 // Active in the hierarchy, not faded out by a canvas group, not scaled to nothing.
@@ -47,7 +70,14 @@ nlohmann::json dumpPrefs();
 
 class Driver {
 public:
+  // From here on the driver keeps this run's log lines (expect-log) and the music and sounds played
+  // (dump-audio).
   Driver(App& app, std::filesystem::path scriptPath, std::vector<Command> commands);
+  Driver(const Driver&) = delete;
+  Driver& operator=(const Driver&) = delete;
+  // Runs the set-pref, delete-pref and set-setting lines that open the script, at once: called
+  // before the start scene is built, so they seed a fresh install. Later such lines act when reached.
+  void seed();
   // Runs commands until one has to wait for frames; called once per frame before the update.
   void step();
   bool finished() const { return finished_; }
@@ -59,6 +89,7 @@ public:
 
 private:
   bool run(const Command& c);  // false: wait (re-run next frame or continue after the wait)
+  bool runRegistered(const Command& c);
   void fail(const Command& c, const std::string& why);
   void pushPointer(uint32_t type, Vec2 design);
   Vec2 canvasToWindow(Vec2 c) const;
@@ -71,12 +102,16 @@ private:
   double waitUntil_ = -1;
   double waitForDeadline_ = -1;
   bool waitStarted_ = false;
+  int verbCalls_ = 0;  // calls of the current registered verb's runner
+  double verbStartedAt_ = 0;
   bool finished_ = false, failed_ = false;
+  bool begun_ = false;  // the start scene is in and the first line after the seed has run
   std::string failure_;
 };
 
-// Hooks the driver into App's --script flag.
-void installAutomation();
+// Hooks the driver into App's --script flag. Call it before App::init: with a script given, the
+// run's log lines and the music and sounds played are kept from then on.
+void installAutomation(const AppConfig& config);
 
 }  // namespace automation
 }  // namespace eng

@@ -115,8 +115,15 @@ bool RemoteConfig::activate() {
   if (!pending_) return false;
   activated_ = std::move(*pending_);
   pending_.reset();
+  for (const auto& [k, v] : pinned_) activated_[k] = v;
   if (!save()) logWarning("remote config: the activated settings could not be saved; this run still uses them");
   return true;
+}
+
+void RemoteConfig::setActivatedValue(std::string key, std::string value) {
+  activated_[key] = value;
+  pinned_[std::move(key)] = std::move(value);
+  if (!save()) logWarning("remote config: the settings could not be saved; this run still uses them");
 }
 
 RemoteConfig::Source RemoteConfig::source(std::string_view key) const {

@@ -49,6 +49,9 @@ public:
   // Makes the fetched values the answers and saves them. False when nothing was pending.
   bool activate();
   bool hasPending() const { return pending_.has_value(); }
+  // One value as if it had been fetched and activated (saved with the others); it keeps answering
+  // through later activations of this object, so a test or a script can pin a setting for a run.
+  void setActivatedValue(std::string key, std::string value);
 
   // The activated value, else the registered default, else "".
   std::string getString(std::string_view key) const;
@@ -73,6 +76,7 @@ private:
   std::map<std::string, std::string, std::less<>> defaults_;
   std::map<std::string, std::string, std::less<>> activated_;
   std::optional<std::map<std::string, std::string, std::less<>>> pending_;
+  std::map<std::string, std::string, std::less<>> pinned_;  // setActivatedValue
   std::optional<double> lastFetchTime_;
   HttpOwner requests_;  // declared last: cancels a fetch in flight before the maps go away
 };

@@ -16,6 +16,7 @@ namespace eng {
 
 namespace {
 std::atomic<uint64_t> nextTextureId{1};
+std::atomic<uint64_t> nextVersion{2};
 // Textures holding a GPU copy, so a renderer going away can take its copies with it.
 std::unordered_set<Texture*>& gpuHolders() {
   static std::unordered_set<Texture*> set;
@@ -131,8 +132,7 @@ void Texture::fill(Color c) {
 }
 
 void Texture::apply() {
-  static std::atomic<uint64_t> versions{2};
-  version_ = versions++;
+  version_ = nextVersion++;
   bool op = true;
   for (size_t i = 3; i < pixels_.size(); i += 4)
     if (pixels_[i] != 255) {
@@ -140,6 +140,15 @@ void Texture::apply() {
       break;
     }
   opaque_ = op;
+  pendingWhole_ = true;
+  pending_.clear();
+}
+
+void Texture::applyRect(const SDL_Rect& r) {
+  version_ = nextVersion++;
+  opaque_ = false;
+  SDL_Rect whole{0, 0, width_, height_}, part;
+  if (!pendingWhole_ && SDL_IntersectRect(&r, &whole, &part)) pending_.push_back(part);
 }
 
 SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) {
@@ -159,12 +168,24 @@ SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) {
   }
   if (gpuVersion_ != version_) {
     // ARGB8888 is the software renderer's own format, so blits need no conversion.
-    std::vector<uint32_t> argb(size_t(width_) * height_);
-    const uint8_t* p = pixels_.data();
-    for (size_t i = 0; i < argb.size(); ++i, p += 4)
-      argb[i] = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-    SDL_UpdateTexture(gpu_, nullptr, argb.data(), width_ * 4);
-    SDL_SetTextureBlendMode(gpu_, SDL_BLENDMODE_BLEND);
+    auto upload = [this](const SDL_Rect& r) {
+      std::vector<uint32_t> argb(size_t(r.w) * r.h);
+      for (int y = 0; y < r.h; ++y) {
+        const uint8_t* p = &pixels_[(size_t(r.y + y) * width_ + r.x) * 4];
+        uint32_t* out = &argb[size_t(y) * r.w];
+        for (int x = 0; x < r.w; ++x, p += 4)
+          out[x] = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+      }
+      SDL_UpdateTexture(gpu_, &r, argb.data(), r.w * 4);
+    };
+    if (pendingWhole_ || gpuVersion_ == 0) {
+      upload({0, 0, width_, height_});
+      SDL_SetTextureBlendMode(gpu_, SDL_BLENDMODE_BLEND);
+    } else {
+      for (const SDL_Rect& r : pending_) upload(r);
+    }
+    pending_.clear();
+    pendingWhole_ = false;
     gpuVersion_ = version_;
   }
   return gpu_;
@@ -249,7 +270,8 @@ std::shared_ptr<Sprite> Sprite::fromBytes(std::span<const uint8_t> bytes, float 
 std::shared_ptr<Sprite> Sprite::fromResource(std::string_view resourceName, float pixelsPerUnit) {
   auto bytes = readResourceBytes(resourceName);
   if (!bytes) {
-    logWarning("No picture resource \"", resourceName, "\"");
+    // Names come from scene and prefab files: a name that finds nothing is a content fault.
+    logError("No picture resource \"", resourceName, "\"");
     return nullptr;
   }
   // A picture set in the scene keeps its resource name (run-time pictures carry none).

@@ -69,6 +69,9 @@ public:
 
   // Makes pixel changes visible: bumps the version the caches compare.
   void apply();
+  // The same for a change inside one rectangle of the raw storage (x, y from the top-left): the
+  // GPU copy is mended there only, and opaque() turns false (no pixel scan).
+  void applyRect(const SDL_Rect& changed);
   uint64_t version() const { return version_; }
   // True when every pixel was opaque at the last apply (drawn without blending).
   bool opaque() const { return opaque_; }
@@ -103,6 +106,9 @@ private:
   SDL_Renderer* gpuOwner_ = nullptr;
   uint64_t gpuVersion_ = 0;
   int gpuW_ = 0, gpuH_ = 0;
+  // Areas changed since the GPU copy was last up to date; whole when pendingWhole_.
+  std::vector<SDL_Rect> pending_;
+  bool pendingWhole_ = true;
 };
 
 // A picture to draw: a texture, the rectangle of it to show (texture pixels, top-left origin),

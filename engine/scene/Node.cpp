@@ -247,6 +247,33 @@ Vec2 Node::lossyScale() const {
   return s;
 }
 
+void Node::attachAll(std::vector<std::pair<Node*, std::unique_ptr<Component>>>& pending) {
+  std::vector<std::pair<Node*, Component*>> joined;
+  joined.reserve(pending.size());
+  for (auto& [node, c] : pending) {
+    c->node_ = node;
+    joined.emplace_back(node, c.get());
+    node->components_.push_back(std::move(c));
+  }
+  pending.clear();
+  auto present = [](Node* node, Component* c) {
+    for (auto& own : node->components_)
+      if (own.get() == c) return true;
+    return false;
+  };
+  for (auto& [node, c] : joined) {
+    // An earlier onAwake may have removed this component, or destroyed its node (a duplicate
+    // single instance removes itself).
+    if (!present(node, c)) continue;
+    c->onAwake();
+    if (node->destroyed_ || !present(node, c)) continue;
+    if (c->enabled_ && !c->enabledCalled_ && node->activeInHierarchy()) {
+      c->enabledCalled_ = true;
+      c->onEnable();
+    }
+  }
+}
+
 Component& Node::attach(std::unique_ptr<Component> c) {
   Component& ref = *c;
   c->node_ = this;
@@ -325,7 +352,11 @@ std::unique_ptr<Node> Node::clone() const {
 
 void Node::awakeTree() {
   for (size_t i = 0; i < components_.size(); ++i) components_[i]->onAwake();
-  for (size_t i = 0; i < children_.size(); ++i) children_[i]->awakeTree();
+  // A waking service may move its node to the persistent host: walk a copy of the child list.
+  std::vector<Node*> kids;
+  kids.reserve(children_.size());
+  for (auto& c : children_) kids.push_back(c.get());
+  for (Node* k : kids) k->awakeTree();
 }
 
 std::unique_ptr<Node> Node::cloneTree() const {

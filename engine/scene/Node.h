@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -58,9 +59,19 @@ public:
   // return nullptr and are left out of the clone; Cloneable copies the field table.
   virtual std::unique_ptr<Component> clone() const { return nullptr; }
 
+  // A node or a component this one needs, by path from its own node ("Buttons/Play"; "" is the
+  // node itself; a leading "/" starts at the top of its tree, the scene's root). A screen's
+  // controller binds what it uses in onAwake or onStart. Nothing is silently null: when the node
+  // or the component is missing, an error line names the scene, this component, the path and the
+  // type it expected, and the answer is nullptr. T = Node binds the node itself.
+  template <class T>
+  T* bind(std::string_view path) const;
+
 private:
   friend class Node;
   friend struct NodeAccess;
+  Node* bindTarget(std::string_view path, const std::type_info& expected) const;
+  void reportUnbound(std::string_view path, const std::type_info& expected, bool nodeFound) const;
   Node* node_ = nullptr;
   bool enabled_ = true;
   bool started_ = false;
@@ -133,6 +144,10 @@ public:
     return ref;
   }
   Component& addComponent(std::unique_ptr<Component> c) { return attach(std::move(c)); }
+  // Components for the nodes of a tree that was just built (a scene's activation, a prefab): all
+  // join first, then each wakes in order (onAwake, then onEnable where active), so every onAwake
+  // sees the whole tree with its components.
+  static void attachAll(std::vector<std::pair<Node*, std::unique_ptr<Component>>>& pending);
   template <class T>
   T* getComponent() const {
     for (auto& c : components_)
@@ -228,5 +243,21 @@ private:
   std::vector<std::pair<int, DestroyListener>> destroyListeners_;
   int nextListener_ = 1;
 };
+
+template <class T>
+T* Component::bind(std::string_view path) const {
+  Node* n = bindTarget(path, typeid(T));
+  if (!n) return nullptr;
+  if constexpr (std::is_same_v<T, Node>) {
+    return n;
+  } else {
+    if (T* t = n->getComponent<T>()) return t;
+    reportUnbound(path, typeid(T), true);
+    return nullptr;
+  }
+}
+
+// A readable type name for log lines ("Button", "stylora::MenuController" reads "MenuController").
+std::string readableTypeName(const std::type_info& type);
 
 }  // namespace eng

@@ -150,23 +150,30 @@ size_t countNodes(const json& desc) {
   return n;
 }
 
-void attachPending(PendingComponents& pending) {
-  for (auto& [node, comp] : pending) node->addComponent(std::move(comp));
-  pending.clear();
-}
+void attachPending(PendingComponents& pending) { Node::attachAll(pending); }
 
 Node& instantiate(const Node& templ, Node& parent) { return parent.addChild(templ.clone()); }
 
+// A prefab's components join once its whole tree is built (and placed), so a controller that
+// binds its nodes in onAwake finds its children there.
 std::unique_ptr<Node> buildPrefab(std::string_view name) {
   const json* pd = prefabDesc(name);
   if (!pd) return nullptr;
-  return buildNode(*pd, nullptr, name);
+  PendingComponents pending;
+  auto n = buildNode(*pd, &pending, name);
+  if (n) attachPending(pending);
+  return n;
 }
 
 Node* instantiatePrefab(std::string_view name, Node& parent) {
-  auto n = buildPrefab(name);
+  const json* pd = prefabDesc(name);
+  if (!pd) return nullptr;
+  PendingComponents pending;
+  auto n = buildNode(*pd, &pending, name);
   if (!n) return nullptr;
-  return &parent.addChild(std::move(n));
+  Node& placed = parent.addChild(std::move(n));
+  attachPending(pending);
+  return &placed;
 }
 
 void clearPrefabCache() { prefabCache().clear(); }

@@ -1,18 +1,27 @@
 #pragma once
 // The static `instance` pattern, made safe across scene changes.
 //
-//   class WorldTime : public eng::SingleInstance<WorldTime> { ... };
+//   class WorldTime : public eng::SingleInstance<WorldTime, true> { ... };
 //   WorldTime::instance()->GetLocalUnixTime();
 //
 // SingleInstance<T>: the first copy registers when it joins its node; a later copy destroys its own
-// node (the long-lived services: the first one, kept on the persistent root, stays). Pass
-// `persistent = true` to also move the first copy's node to the persistent root.
+// node, so give each service a node of its own. With `persistent = true` (the long-lived services)
+// the first copy's node moves under the one host node "Services" of the persistent root, where it
+// outlives every scene change; the first scene that holds a service creates it.
 // SceneInstance<T>: the newest copy registers (screen controllers, one per scene).
 // Both clear the reference when their copy is destroyed, so nothing dangles after a scene change.
+// A copy that is not on a node yet (built in code, not awake) is not registered.
 #include "engine/scene/Node.h"
 #include "engine/scene/SceneManager.h"
 
 namespace eng {
+
+// The persistent node that holds every long-lived service: "DontDestroyOnLoad/Services".
+inline Node& serviceHost() {
+  Node& root = scenes().persistentRoot();
+  if (Node* host = root.find("Services")) return *host;
+  return root.createChild("Services");
+}
 
 template <class T, bool persistent = false>
 class SingleInstance : public Component {
@@ -28,7 +37,7 @@ public:
     }
     instance_ = static_cast<T*>(this);
     if constexpr (persistent) {
-      if (node().parent()) scenes().dontDestroyOnLoad(node());
+      if (node().parent()) node().setParent(&serviceHost(), false);
     }
     onInstanceAwake();
   }

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "engine/core/Log.h"
+#include "engine/store/SqliteSetup.h"
 
 namespace eng {
 
@@ -95,16 +96,11 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::filesystem::pa
     markDamage(!check.empty());
     return nullptr;
   }
-  if (pragmaText(db, "PRAGMA journal_mode=WAL") != "wal") {
-    logWarning("prefs: ", file.string(), " does not take WAL mode: ", sqlite3_errmsg(db));
+  if (!setUpSqliteStore(db, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)")) {
+    logWarning("prefs: ", file.string(), " cannot be set up (WAL, table): ", sqlite3_errmsg(db));
     markDamage(false);
     return nullptr;
   }
-  // NORMAL in WAL mode survives any kill of the process (committed frames are in the OS's hands);
-  // only a power cut can drop the last frames, and even then the file stays sound.
-  if (!exec(db, "PRAGMA synchronous=NORMAL")) return markDamage(false), nullptr;
-  if (!exec(db, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)"))
-    return markDamage(false), nullptr;
 
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(db, "SELECT key, type, value FROM prefs", -1, &st, nullptr) != SQLITE_OK)

@@ -7,6 +7,8 @@
 
 #include "engine/core/DesignCanvas.h"
 #include "engine/core/Log.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/CanvasCache.h"
 #include "engine/ui/UiPainter.h"
 
 namespace eng {
@@ -39,6 +41,7 @@ void Canvas::place() {
 }
 
 Canvas::Canvas() { setSortingLayerIndex(canvasSortingLayerIndex()); }
+Canvas::~Canvas() = default;
 
 void Canvas::onStart() { place(); }
 
@@ -110,7 +113,10 @@ void drawNode(Node& n, UiPainter& painter, ClipState clip) {
     painter.setClip(nullptr);
   }
   for (auto& c : n.components())
-    if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) g->drawUi(painter);
+    if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) {
+      painter.beginGraphic(g);
+      g->drawUi(painter);
+    }
   for (auto& ch : n.children()) {
     drawNode(*ch, painter, clip);
   }
@@ -125,9 +131,8 @@ void Canvas::drawUi(UiPainter& painter) {
 }
 
 void Canvas::draw(RenderContext& ctx) {
-  SdlUiPainter painter(ctx.sdl, ctx.worldToTarget);
-  drawUi(painter);
-  if (ctx.stats) ctx.stats->drawCalls += painter.drawCalls;
+  if (!cache_) cache_ = std::make_unique<CanvasCache>();
+  cache_->draw(*this, ctx);
 }
 
 namespace {
@@ -188,7 +193,7 @@ bool Graphic::visibleNow() const { return isActiveAndEnabled() && drawColor().a 
 
 // ---- painter ----
 
-void UiPainter::quad(SDL_Texture* tex, int texW, int texH, SDL_Rect src, const Vec2 corners[4], Color c) {
+void UiPainter::quad(Texture* tex, int texW, int texH, SDL_Rect src, const Vec2 corners[4], Color c) {
   float u0 = float(src.x) / texW, u1 = float(src.x + src.w) / texW;
   float v0 = float(src.y) / texH, v1 = float(src.y + src.h) / texH;
   UiVertex v[4] = {{corners[0], {u0, v1}, c}, {corners[1], {u0, v0}, c}, {corners[2], {u1, v0}, c}, {corners[3], {u1, v1}, c}};
@@ -231,7 +236,7 @@ void clipEdge(std::vector<UiVertex>& poly, int axis, float bound, bool keepGreat
 }
 }  // namespace
 
-void UiPainter::triangles(SDL_Texture* texture, const UiVertex* v, int n, const int* idx, int ni) {
+void UiPainter::triangles(Texture* texture, const UiVertex* v, int n, const int* idx, int ni) {
   if (!clip_) {
     submit(texture, v, n, idx, ni);
     return;
@@ -262,7 +267,8 @@ void UiPainter::triangles(SDL_Texture* texture, const UiVertex* v, int n, const 
   if (!clippedI_.empty()) submit(texture, clippedV_.data(), int(clippedV_.size()), clippedI_.data(), int(clippedI_.size()));
 }
 
-void SdlUiPainter::submit(SDL_Texture* texture, const UiVertex* v, int n, const int* idx, int ni) {
+void SdlUiPainter::submit(Texture* image, const UiVertex* v, int n, const int* idx, int ni) {
+  SDL_Texture* texture = image ? image->gpuTexture(sdl_) : nullptr;
   scratch_.resize(size_t(n));
   for (int i = 0; i < n; ++i) {
     Vec2 p = worldToTarget_.apply(v[i].world);

@@ -20,12 +20,14 @@
 namespace eng {
 
 class UiPainter;
+class CanvasCache;
 
 enum class CanvasMode { Overlay, Camera, World };
 
 class Canvas : public Cloneable<Canvas, Renderable> {
 public:
   Canvas();
+  ~Canvas() override;
   CanvasMode mode() const { return mode_; }
   void setMode(CanvasMode m);
   float pixelsPerUnit() const { return ppu_; }
@@ -34,7 +36,10 @@ public:
   void place();
   // Draws every visible graphic below, in tree order.
   void drawUi(UiPainter& painter);
+  // Draws through the canvas's cache: only what changed since the last frame is painted again.
   void draw(RenderContext& ctx) override;
+  // The cache behind draw() (nullptr before the first draw).
+  const CanvasCache* cache() const { return cache_.get(); }
 
   // The root canvas a node belongs to (nearest Canvas above or on it), or nullptr.
   static Canvas* of(const Node& n);
@@ -58,6 +63,7 @@ public:
 private:
   CanvasMode mode_ = CanvasMode::Overlay;
   float ppu_ = 100.f;
+  std::unique_ptr<CanvasCache> cache_;
 };
 
 class CanvasGroup : public Cloneable<CanvasGroup> {

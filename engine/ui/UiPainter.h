@@ -1,18 +1,24 @@
 #pragma once
-// What UI graphics draw through: textured or plain triangles in world space. The SDL painter maps
-// world units to the pixels of the current target and batches nothing (SDL does).
+// What UI graphics draw through: textured or plain triangles in world space.
+//
+// A canvas draws its tree into a RecordingUiPainter every frame (cheap: a few vertices per
+// graphic) and rasterises on the CPU only what changed since the last frame (CanvasCache.h).
+// SdlUiPainter hands the triangles to SDL's geometry API instead (benchmarks compare the two).
 #include <SDL2/SDL_rect.h>
 #include <SDL2/SDL_render.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Math.h"
 
 struct SDL_Renderer;
-struct SDL_Texture;
 
 namespace eng {
+
+class Texture;
+class Graphic;
 
 struct UiVertex {
   Vec2 world;
@@ -23,12 +29,16 @@ struct UiVertex {
 class UiPainter {
 public:
   virtual ~UiPainter() = default;
-  // texture may be nullptr for plain colour. Triangles are cut to the clip box here, on the CPU,
-  // so masks behave the same on every renderer (and on rotated content).
-  void triangles(SDL_Texture* texture, const UiVertex* vertices, int vertexCount, const int* indices, int indexCount);
+  // texture may be nullptr for plain colour. Nothing outside the clip box is drawn; the SDL
+  // painter cuts the triangles to it on the CPU, so masks behave the same on every renderer (and
+  // on rotated content).
+  virtual void triangles(Texture* texture, const UiVertex* vertices, int vertexCount, const int* indices,
+                         int indexCount);
   // The clip box in world space (from rect masks: the axis-aligned box around the corners);
   // nullptr clears it.
   void setClip(const Vec2* worldCorners);
+  // Called before each graphic draws (the recorder files what follows under it).
+  virtual void beginGraphic(const Graphic*) {}
   virtual SDL_Renderer* sdl() const = 0;
   // Target pixels per canvas pixel (1 on the 750 x 1334 canvas): labels rasterise at this scale
   // so text stays sharp on larger screens.
@@ -36,13 +46,19 @@ public:
 
   // A quad from a texture rect (pixels, top-left origin) onto four world corners
   // (bottom-left, top-left, top-right, bottom-right).
-  void quad(SDL_Texture* tex, int texW, int texH, SDL_Rect src, const Vec2 corners[4], Color c);
+  void quad(Texture* tex, int texW, int texH, SDL_Rect src, const Vec2 corners[4], Color c);
   void solid(const Vec2 corners[4], Color c) { quad(nullptr, 1, 1, {0, 0, 1, 1}, corners, c); }
   int drawCalls = 0;
 
 protected:
-  virtual void submit(SDL_Texture* texture, const UiVertex* vertices, int vertexCount, const int* indices,
+  virtual void submit(Texture* texture, const UiVertex* vertices, int vertexCount, const int* indices,
                       int indexCount) = 0;
+  bool clipOn() const { return clip_; }
+  // World-space clip box (valid while clipOn()).
+  float clipX0() const { return cx0_; }
+  float clipY0() const { return cy0_; }
+  float clipX1() const { return cx1_; }
+  float clipY1() const { return cy1_; }
 
 private:
   bool clip_ = false;
@@ -58,7 +74,7 @@ public:
   float pixelScale() const override { return std::sqrt(std::abs(worldToTarget_.determinant())) / 100.f; }
 
 protected:
-  void submit(SDL_Texture* texture, const UiVertex* v, int n, const int* idx, int ni) override;
+  void submit(Texture* texture, const UiVertex* v, int n, const int* idx, int ni) override;
 
 private:
   SDL_Renderer* sdl_;
@@ -73,7 +89,7 @@ public:
   long vertices = 0;
 
 protected:
-  void submit(SDL_Texture*, const UiVertex*, int n, const int*, int) override {
+  void submit(Texture*, const UiVertex*, int n, const int*, int) override {
     ++drawCalls;
     vertices += n;
   }

@@ -6,7 +6,9 @@
 #include "engine/locale/Localization.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasCache.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ScrollView.h"
@@ -44,6 +46,14 @@ void installUi(App& app, RenderSystem* rs) {
   app.addFrameHook(FramePhase::AfterFixed, [] { physics2d::updateContacts(); });
   app.addFrameHook(FramePhase::EndOfFrame, [] { Input::get().endFrame(); });
   Localization::get().initialize();
+  if (app.config().verifyUiCache) {
+    CanvasCache::setVerify(true);
+    app.addShutdownHook([] {
+      uint64_t n = CanvasCache::framesVerified(), bad = CanvasCache::framesDiffering();
+      if (bad) logError("UI cache: ", bad, " of ", n, " canvas frames differ from a full redraw");
+      else logInfo("UI cache: all ", n, " canvas frames equal a full redraw");
+    });
+  }
 }
 
 }  // namespace eng

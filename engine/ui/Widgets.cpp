@@ -67,7 +67,7 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::load(const std::string& name) {
     return builtin;
   }
   if (!isSafeRelativePath(name)) {
-    logWarning("SpriteAtlas: refused name ", name);
+    logError("SpriteAtlas: refused name ", name);
     return nullptr;
   }
   auto atlas = std::make_shared<SpriteAtlas>();
@@ -77,7 +77,7 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::load(const std::string& name) {
   if (text && !doc.is_discarded() && doc.is_object() && doc.contains("texture")) {
     auto sheet = Sprite::fromResource(doc.value("texture", std::string()), 100.f);
     if (!sheet) {
-      logWarning("SpriteAtlas: ", name, " has no picture");
+      logError("SpriteAtlas: ", name, " has no picture");
       return atlas;
     }
     if (auto sp = doc.find("sprites"); sp != doc.end() && sp->is_object())
@@ -116,7 +116,7 @@ std::shared_ptr<Sprite> SpriteAtlas::sprite(const std::string& n) {
       }
   }
   static std::set<std::string> warned;
-  if (warned.insert(name_ + ":" + n).second) logWarning("SpriteAtlas: ", name_, " has no sprite ", n);
+  if (warned.insert(name_ + ":" + n).second) logError("SpriteAtlas: ", name_, " has no sprite ", n);
   return nullptr;
 }
 
@@ -186,11 +186,11 @@ void UiImage::drawUi(UiPainter& painter) {
   if (c.a <= 0.f) return;
   UiRect r = rt->rect();
   if (r.w <= 0 || r.h <= 0) return;
-  SDL_Texture* tex = nullptr;
+  Texture* tex = nullptr;
   int tw = 1, th = 1;
   SDL_Rect src{0, 0, 1, 1};
   if (sprite_ && sprite_->texture) {
-    if (painter.sdl()) tex = sprite_->texture->gpuTexture(painter.sdl());
+    tex = sprite_->texture.get();
     tw = sprite_->texture->width();
     th = sprite_->texture->height();
     src = sprite_->rect;
@@ -342,8 +342,7 @@ void Label::drawUi(UiPainter& painter) {
   UiRect box{left, top - image_.height * k, image_.width * k, image_.height * k};
   Vec2 corners[4];
   rectCorners(node(), box, corners);
-  SDL_Texture* tex = painter.sdl() ? texture_->gpuTexture(painter.sdl()) : nullptr;
-  painter.quad(tex, image_.width, image_.height, {0, 0, image_.width, image_.height}, corners, c);
+  painter.quad(texture_.get(), image_.width, image_.height, {0, 0, image_.width, image_.height}, corners, c);
 }
 
 void Label::fields(FieldList& f) {
@@ -376,6 +375,11 @@ void LocalizedText::refresh() {
   if (!label) return;
   // Until the tables are in, the label keeps what the scene gave it (no flash of entry names).
   if (!Localization::get().ready() || Localization::get().selectedIndex() < 0) return;
+  if (!Localization::get().hasEntry(entry_)) {
+    // The label would show the entry's name to the player: a content fault, said once per entry.
+    static std::set<std::string> reported;
+    if (reported.insert(entry_).second) logError("No string-table entry \"", entry_, "\" (LocalizedText on ", node().path(), ")");
+  }
   std::string t = Localization::get().text(entry_);
   if (argument_)
     for (size_t p = t.find("XXX"); p != std::string::npos; p = t.find("XXX", p + argument_->size()))

@@ -1,20 +1,44 @@
 #include "game/services/ServiceComponents.h"
 
 #include "engine/scene/ComponentRegistry.h"
+#include "game/data/loading/LoadData.h"
+#include "game/data/profile/GameManager.h"
 #include "game/data/settings/FirebaseController.h"
 #include "game/data/time/WorldTime.h"
+#include "game/judging/scoring/WinRateController.h"
 #include "game/services/tracking/AdjustManager.h"
 #include "game/services/tracking/FBAnalytics.h"
 #include "game/services/tracking/LogTrackingEvent.h"
 
 namespace stylora {
 
+namespace {
+std::vector<std::string>& names() {
+  static std::vector<std::string> list;
+  return list;
+}
+
+template <class T>
+void service(const char* name) {
+  eng::registerComponentType<T>(name);
+  names().push_back(name);
+}
+}  // namespace
+
 void registerServiceComponents() {
-  eng::registerComponentType<FirebaseController>("FirebaseController");
-  eng::registerComponentType<WorldTime>("WorldTime");
-  eng::registerComponentType<LogTrackingEvent>("LogTrackingEvent");
-  eng::registerComponentType<AdjustManager>("AdjustManager");
+  if (!names().empty()) return;
+  // The settings first: the others read its values when they wake.
+  service<FirebaseController>("FirebaseController");
+  service<GameManager>("GameManager");
+  service<WinRateController>("WinRateController");
+  service<LoadData>("LoadData");
+  service<WorldTime>("WorldTime");
+  service<LogTrackingEvent>("LogTrackingEvent");
+  service<AdjustManager>("AdjustManager");
+  // Not a service: every copy a scene holds reports an app activation, as the social SDK expects.
   eng::registerComponentType<FBAnalytics>("FBAnalytics");
 }
+
+const std::vector<std::string>& serviceTypeNames() { return names(); }
 
 }  // namespace stylora

@@ -158,3 +158,26 @@ TEST_F(AudioTest, DiskDriverRecordsWhatPlayed) {
   else unsetenv("SDL_AUDIODRIVER");
   EXPECT_TRUE(loud) << "the effect reached the output file";
 }
+
+TEST_F(AudioTest, ThePlayLogListsWhatPlayedInOrderMarkingMutedMusicAndMissingSounds) {
+  Audio& a = Audio::get();
+  a.open();
+  a.startPlayLog();
+  size_t before = a.playLog().size();
+  a.playMusic("bgm_menu");
+  a.playSound("sfx_tap");
+  a.setSoundMuted(true);
+  a.playSound("sfx_coin");  // dropped: not played, not listed
+  a.setSoundMuted(false);
+  a.playSound("no_such_sound");
+  a.stopMusic();
+  a.setMusicMuted(true);
+  a.playMusic("bgm_menu");  // asked for while muted: starts on unmute
+  std::vector<std::string> got;
+  for (size_t i = before; i < a.playLog().size(); ++i) {
+    const auto& p = a.playLog()[i];
+    got.push_back(p.kind + ":" + p.name + (p.muted ? " muted" : "") + (p.missing ? " missing" : ""));
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"music:bgm_menu", "sound:sfx_tap", "sound:no_such_sound missing",
+                                           "stop-music:", "music:bgm_menu muted"}));
+}

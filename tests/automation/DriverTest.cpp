@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -8,8 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine/app/App.h"
+#include "engine/app/FrameLoop.h"
 #include "engine/automation/Driver.h"
+#include "engine/config/RemoteConfig.h"
+#include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/store/PrefStore.h"
 
 namespace fs = std::filesystem;
 using namespace eng;
@@ -100,6 +107,26 @@ wait 0.5
   fs::remove_all(dirOf("tap"));
 }
 
+TEST(Driver, ASeededScriptFromTheTestsFolderPlaysTheShowcase) {
+  auto script = readFileText(fs::path(STYLORA_SOURCE_DIR) / "tests/automation/scripts/showcase_seeded.txt");
+  ASSERT_TRUE(script);
+  auto r = runScript("seeded", *script);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  // What played, in order: the scene's music at start, then the one real click.
+  auto audio = nlohmann::json::parse(readFileText(dirOf("seeded") / "audio.json").value_or("null"), nullptr, false);
+  ASSERT_TRUE(audio.is_array()) << r.output;
+  std::vector<std::string> played;
+  for (auto& e : audio) played.push_back(e["kind"].get<std::string>() + ":" + e.value("name", ""));
+  EXPECT_EQ(played, (std::vector<std::string>{"music:bgm_home", "sound:sfx_tap"}));
+  EXPECT_FALSE(audio[0].contains("missing")) << "the scene names a sound the build does not ship";
+  EXPECT_LT(audio[0]["time"].get<double>(), audio[1]["time"].get<double>());
+  // The settings were saved as activated ones: the next run reads them before it fetches.
+  auto saved = nlohmann::json::parse(readFileText(dirOf("seeded") / "data/remote_config.json").value_or("null"), nullptr, false);
+  EXPECT_EQ(saved.value("init_soft_currency", ""), "5");
+  EXPECT_EQ(saved.value("sort_item", ""), R"({"level": 3, "type": 2})");
+  fs::remove_all(dirOf("seeded"));
+}
+
 TEST(Driver, AFailingExpectExitsOneNamingTheLine) {
   auto r = runScript("fail", "wait 0.1\n\n# comment\nexpect Canvas/Buttons/Count text Taps: 9\nquit\n");
   EXPECT_EQ(r.exitCode, 1);
@@ -123,6 +150,11 @@ TEST(Driver, ScriptsAreCheckedBeforeTheyRun) {
       {"focus sideways\n", "lost"},
       {"set-pref K bool 1\n", "int, float or string"},
       {"expect A shiny\n", "visible, hidden or text"},
+      {"press 10 high\n", "not a number"},
+      {"release A B\n", "0 to 1"},
+      {"set-setting only_a_key\n", "2 or more"},
+      {"expect-pref KEY\n", "2 or more"},
+      {"expect-log\n", "1 or more"},
   };
   for (auto& c : cases) {
     std::vector<automation::Command> out;
@@ -135,4 +167,135 @@ TEST(Driver, ScriptsAreCheckedBeforeTheyRun) {
   ASSERT_TRUE(automation::parseScript("type   Xin chào # greeting\nexpect A/B text  a b \n", out, error)) << error;
   EXPECT_EQ(out[0].rest, "Xin chào");
   EXPECT_EQ(out[1].line, 2);
+}
+
+namespace {
+
+// The driver in this process, on the frame loop with simulated time (no window, no binary).
+class InProcessDriver : public ::testing::Test {
+protected:
+  void SetUp() override {
+    resetEngineForTests();
+    setResourceRoot(STYLORA_TEST_DATA_DIR);
+    app = std::make_unique<App>(AppConfig{});
+    installPrefs(std::make_unique<MemoryPrefStore>());
+    installRemoteConfig(std::make_unique<RemoteConfig>(fs::path()));
+    ASSERT_TRUE(scenes().loadScene("Empty"));
+  }
+  void TearDown() override {
+    automation::unregisterVerb("count-to");
+    app.reset();
+    resetEngineForTests();
+  }
+  // Reads the script and steps the driver the way the app does (before each frame's update).
+  std::string play(const std::string& script, int maxFrames = 50) {
+    std::vector<automation::Command> commands;
+    std::string error;
+    if (!automation::parseScript(script, commands, error)) return "refused: " + error;
+    automation::Driver driver(*app, "s.txt", std::move(commands));
+    std::string failure;
+    driver.onFailure = [&](const std::string& m) { failure = m; };
+    for (int i = 0; i < maxFrames && !driver.finished(); ++i) {
+      frameLoop().frame(1.0 / 60);
+      driver.step();
+    }
+    if (!driver.finished()) return "unfinished";
+    return failure.empty() ? "ok" : failure;
+  }
+  std::unique_ptr<App> app;
+};
+
+}  // namespace
+
+TEST_F(InProcessDriver, RegisteredVerbsAreCheckedWhenReadAndRunUntilDone) {
+  std::vector<std::string> trace;
+  // "count-to N": runs N frames before it is done; "count-to 0" fails.
+  ASSERT_TRUE(automation::registerVerb(
+      "count-to",
+      [](const automation::Command& c, std::string& error) {
+        if (c.args.size() == 1 && std::all_of(c.args[0].begin(), c.args[0].end(), ::isdigit)) return true;
+        error = "count-to takes a whole number";
+        return false;
+      },
+      [&](automation::VerbCall& call) {
+        int n = std::stoi(call.command.args[0]);
+        trace.push_back(call.command.args[0] + "#" + std::to_string(call.calls));
+        if (n == 0) call.failure = "nothing to count";
+        return call.calls + 1 < n ? automation::VerbResult::Again : automation::VerbResult::Done;
+      }));
+  LogCapture log;
+  EXPECT_FALSE(automation::registerVerb("count-to", nullptr, [](automation::VerbCall&) { return automation::VerbResult::Done; }));
+  EXPECT_FALSE(automation::registerVerb("tap", nullptr, [](automation::VerbCall&) { return automation::VerbResult::Done; }));
+  EXPECT_TRUE(log.contains("already exists"));
+
+  struct Case {
+    const char* script;
+    const char* outcome;  // "ok", or a text the failure or refusal holds
+    std::vector<std::string> trace;
+  } cases[] = {
+      {"count-to 3\ncount-to 1\n", "ok", {"3#0", "3#1", "3#2", "1#0"}},
+      {"count-to 2\ncount-to 0\ncount-to 5\n", "s.txt:2: count-to 0: nothing to count", {"2#0", "2#1", "0#0"}},
+      {"count-to 1\ncount-to many\n", "refused: line 2: count-to takes a whole number", {}},
+      {"again 1\n", "refused: line 1: unknown command \"again\"", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    trace.clear();
+    std::string got = play(c.script);
+    EXPECT_NE(got.find(c.outcome), std::string::npos) << got;
+    EXPECT_EQ(trace, c.trace);
+  }
+}
+
+TEST_F(InProcessDriver, OpeningSeedLinesRunBeforeTheSceneAndLaterOnesWhenReached) {
+  prefs().setInt("GONE", 1);
+  std::vector<automation::Command> commands;
+  std::string error;
+  ASSERT_TRUE(automation::parseScript("# fresh install\nset-pref A int 1\nset-setting seed_key two words\n"
+                                      "delete-pref GONE\nwait 0.05\nset-pref B int 2\nset-setting seed_key later\n",
+                                      commands, error))
+      << error;
+  automation::Driver driver(*app, "s.txt", std::move(commands));
+  driver.seed();
+  EXPECT_EQ(prefs().getInt("A"), 1);
+  EXPECT_FALSE(prefs().hasKey("GONE"));
+  EXPECT_EQ(remoteConfig().getString("seed_key"), "two words");
+  EXPECT_EQ(remoteConfig().source("seed_key"), RemoteConfig::Source::Remote);
+  EXPECT_FALSE(prefs().hasKey("B")) << "a line after the opening ones ran before the scene";
+  for (int i = 0; i < 30 && !driver.finished(); ++i) {
+    frameLoop().frame(1.0 / 60);
+    driver.step();
+  }
+  ASSERT_TRUE(driver.finished());
+  EXPECT_FALSE(driver.failed()) << driver.failure();
+  EXPECT_EQ(prefs().getInt("B"), 2);
+  EXPECT_EQ(remoteConfig().getString("seed_key"), "later");
+}
+
+TEST_F(InProcessDriver, ExpectPrefReadsTheStoredTypeAndExpectLogSearchesThisRunsLines) {
+  prefs().setInt("N", 2);
+  prefs().setFloat("F", 0.1f);
+  prefs().setString("S", "two words");
+  automation::Driver started(*app, "warm.txt", {});  // the run's log is kept from the first driver on
+  logInfo("GetValue done: marker-123 read");
+  struct Case {
+    const char* line;
+    const char* outcome;
+  } cases[] = {
+      {"expect-pref N 2", "ok"},
+      {"expect-pref N 3", "it is int 2"},
+      {"expect-pref N 2.0", "it is int 2"},
+      {"expect-pref F 0.1", "ok"},
+      {"expect-pref F 0.11", "it is float 0.1"},
+      {"expect-pref S two words", "ok"},
+      {"expect-pref S two", "it is string \"two words\""},
+      {"expect-pref NOPE 1", "no such preference"},
+      {"expect-log marker-123", "ok"},
+      {"expect-log marker-124", "no line of this run's log holds it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string got = play(std::string(c.line) + "\n");
+    EXPECT_NE(got.find(c.outcome), std::string::npos) << got;
+  }
 }

@@ -102,6 +102,27 @@ TEST_F(RemoteConfigTest, ActivatedValuesAreWhatTheNextRunReadsBeforeItsOwnFetch)
   for (auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path().filename(), "remote_config.json");
 }
 
+TEST_F(RemoteConfigTest, ASetValueAnswersAtOnceIsSavedAndOutlivesLaterActivations) {
+  {
+    auto c = makeConfig();
+    c->setActivatedValue("init_soft_currency", "5");
+    EXPECT_EQ(c->getNumber("init_soft_currency"), 5);
+    EXPECT_EQ(c->source("init_soft_currency"), Source::Remote);
+    serve(R"({"init_soft_currency": "1500", "country_filter": "IN"})");
+    ASSERT_TRUE(fetchNow(*c));
+    ASSERT_TRUE(c->activate());
+    EXPECT_EQ(c->getNumber("init_soft_currency"), 5) << "a fetched value replaced the set one";
+    EXPECT_EQ(c->getString("country_filter"), "IN") << "the rest of the fetch was not taken";
+  }
+  // Saved as an activated value: the next run answers it before its own fetch, then the server wins.
+  auto next = makeConfig();
+  EXPECT_EQ(next->getNumber("init_soft_currency"), 5);
+  serve(R"({"init_soft_currency": "1500"})");
+  ASSERT_TRUE(fetchNow(*next));
+  next->activate();
+  EXPECT_EQ(next->getNumber("init_soft_currency"), 1500);
+}
+
 TEST_F(RemoteConfigTest, AReplyThatIsNotASettingsObjectFailsAndChangesNothing) {
   auto c = makeConfig();
   serve(R"({"country_filter": "IN"})");

@@ -22,7 +22,8 @@ TEST(AppConfig, ParsesEveryFlagAndRejectsBadValues) {
   std::string err;
   ASSERT_TRUE(eng::parseAppArgs({"--headless", "--frames", "120", "--seed", "42", "--dt", "0.02", "--screenshot", "a.png",
                                  "--data-dir", "d", "--scene", "MainMenu", "--resources", "r", "--server",
-                                 "http://127.0.0.1:8080/", "--offline", "--script", "s.txt"},
+                                 "http://127.0.0.1:8080/", "--offline", "--script", "s.txt", "--frame-stats", "--vsync", "0",
+                                 "--verify-ui-cache"},
                                 c, err))
       << err;
   EXPECT_TRUE(c.headless);
@@ -36,10 +37,14 @@ TEST(AppConfig, ParsesEveryFlagAndRejectsBadValues) {
   EXPECT_EQ(c.server, "http://127.0.0.1:8080/");
   EXPECT_TRUE(c.offline);
   EXPECT_EQ(c.script, "s.txt");
+  EXPECT_TRUE(c.frameStats);
+  EXPECT_FALSE(c.vsync);
+  EXPECT_TRUE(c.verifyUiCache);
 
   const std::vector<std::vector<std::string>> bad = {
       {"--frames"}, {"--frames", "ten"}, {"--frames", "-1"}, {"--seed", "-3"}, {"--seed", "1x"},
       {"--dt", "0"},  {"--dt", "nan"},     {"--dt", "-0.1"},  {"--fast"},        {"--screenshot"},
+      {"--vsync"},    {"--vsync", "2"},    {"--vsync", "on"},
   };
   for (auto& args : bad) {
     eng::AppConfig d;

@@ -27,7 +27,7 @@ struct TestProbe : Component {
   void onDestroy() override { g_events.push_back("destroy " + label); }
 };
 
-// A long-lived service: the first copy moves to the persistent root, later copies remove themselves.
+// A long-lived service: the first copy moves to the persistent host, later copies remove themselves.
 struct TestService : SingleInstance<TestService, true> {
   std::unique_ptr<Component> clone() const override { return std::make_unique<TestService>(); }
   void onInstanceAwake() override { g_events.push_back("service registered"); }
@@ -88,7 +88,7 @@ TEST_F(SceneTest, LoadsByNameAndIndexWithFieldsSetInTheFile) {
 
   // Paths from the roots reach the active scene and the persistent services alike.
   EXPECT_EQ(scenes().findNode("Canvas/Card1/Icon"), card->find("Icon"));
-  EXPECT_EQ(scenes().findNode("Services"), &TestService::instance()->node());
+  EXPECT_EQ(scenes().findNode("Services/Services"), &TestService::instance()->node());
   EXPECT_EQ(scenes().findNode("Canvas/Nope"), nullptr);
   EXPECT_EQ(scenes().findNode(""), nullptr);
 }
@@ -149,7 +149,9 @@ TEST_F(SceneTest, PersistentServicesSurviveSceneChangesAndDuplicatesRemoveThemse
   frames(1, 0.02);
   TestService* service = TestService::instance();
   ASSERT_NE(service, nullptr);
-  EXPECT_EQ(&service->node(), scenes().persistentRoot().find("Services"));
+  // Under the one host node of the persistent root, whatever the scene called its node.
+  EXPECT_EQ(service->node().parent(), scenes().persistentRoot().find("Services"));
+  EXPECT_EQ(&serviceHost(), scenes().persistentRoot().find("Services"));
   EXPECT_EQ(scenes().activeScene()->find("Services"), nullptr);
 
   for (const char* next : {"MainMenu", "GamePlay", "Boot"}) {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "tests/Hosted.h"
 
 using stylora::GenLeaderboardModel;
 using stylora::LeaderboardGenerator;
@@ -155,13 +156,15 @@ TEST(LeaderboardGenerator, DegeneratePoolsDoNotCrash) {
 }
 
 TEST(LeaderboardGenerator, FirstCreatedIsTheInstanceUntilDestroyed) {
-  ASSERT_EQ(LeaderboardGenerator::instance, nullptr);
+  ASSERT_EQ(LeaderboardGenerator::instance(), nullptr);
   {
-    LeaderboardGenerator first({"a"}, {"x"});
-    LeaderboardGenerator second({"b"}, {"x"});
-    EXPECT_EQ(LeaderboardGenerator::instance, &first);
+    LeaderboardGenerator detached({"c"}, {"x"});  // the content server's own, on no node
+    Hosted<LeaderboardGenerator> first(std::vector<std::string>{"a"}, std::vector<std::string>{"x"});
+    Hosted<LeaderboardGenerator> second(std::vector<std::string>{"b"}, std::vector<std::string>{"x"});
+    EXPECT_EQ(LeaderboardGenerator::instance(), first.get());
+    EXPECT_TRUE(second.node().destroyed());
   }
-  EXPECT_EQ(LeaderboardGenerator::instance, nullptr);
+  EXPECT_EQ(LeaderboardGenerator::instance(), nullptr);
 }
 
 TEST(LeaderboardGenerator, DefaultPools) {

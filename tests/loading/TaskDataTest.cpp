@@ -7,6 +7,7 @@
 
 #include "game/data/profile/GameManager.h"
 #include "game/data/catalog/RecordJson.h"
+#include "tests/Hosted.h"
 
 namespace loaddata_test {
 namespace {
@@ -137,13 +138,14 @@ class StartGameTest : public LoadDataTest {
 protected:
   void SetUp() override {
     LoadDataTest::SetUp();
-    profile = std::make_unique<stylora::GameManager>();
+    profileHost = std::make_unique<Hosted<stylora::GameManager>>();
+    profile = profileHost->get();
     loader->transitionTaskName = [this](const std::string& name) { taskNames.push_back(name); };
     loader->transitionStartLoad = [this] { ++startLoads; };
     loader->LoadTaskData();
   }
   void TearDown() override {
-    profile.reset();
+    profileHost.reset();
     LoadDataTest::TearDown();
   }
   void setBands(std::vector<GroupTaskLevel> list) {
@@ -156,7 +158,8 @@ protected:
     b.to = to;
     return b;
   }
-  std::unique_ptr<stylora::GameManager> profile;
+  std::unique_ptr<Hosted<stylora::GameManager>> profileHost;
+  stylora::GameManager* profile = nullptr;
   std::vector<std::string> taskNames;
   int startLoads = 0;
 };

@@ -2,6 +2,7 @@
 #include "tests/loading/LoadDataFixture.h"
 
 #include "game/data/profile/GameManager.h"
+#include "tests/Hosted.h"
 
 namespace loaddata_test {
 namespace {
@@ -112,7 +113,8 @@ TEST_F(LoadDataTest, ApiResourceDeliversTheBodyAndOnlyLogsAFailure) {
 }
 
 TEST_F(LoadDataTest, StartSettlesTheTaskFileAndLendsTheProfileItsTextReader) {
-  stylora::GameManager profile;
+  Hosted<stylora::GameManager> profileHost;
+  stylora::GameManager& profile = *profileHost;
   loader->onStart();
   EXPECT_TRUE(loader->taskDataReady());
   ASSERT_TRUE(profile.getText);

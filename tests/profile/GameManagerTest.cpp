@@ -7,8 +7,11 @@
 #include "engine/app/FrameLoop.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Resources.h"
+#include "engine/scene/SceneManager.h"
 #include "game/data/profile/GameManager.h"
 #include "game/data/profile/PrefCodec.h"
+#include "tests/Hosted.h"
 
 using namespace stylora;
 
@@ -46,7 +49,8 @@ std::string topicText() {
 }  // namespace
 
 TEST_F(Profile, FreshStoreGivesTheStartingProfile) {
-  GameManager gm;
+  Hosted<GameManager> gmHost;
+  GameManager& gm = *gmHost;
   Recorder screens;
   gm.addObserver(&screens);
   gm.Start();
@@ -80,7 +84,8 @@ TEST_F(Profile, StoredProfileIsReadBack) {
   store().setInt("FIRST_TIME_PLAYGAME", 1);
   setIntList("SAVE_BOUGHT_ITEM", {7, 8});
   setIntList("SAVE_COLLECTED_REWARD", {5});
-  GameManager gm(ProfileSettings{.avatarLevelUnlock = "0, 3,x,7,"});
+  Hosted<GameManager> gmHost(ProfileSettings{.avatarLevelUnlock = "0, 3,x,7,"});
+  GameManager& gm = *gmHost;
   Recorder screens;
   gm.addObserver(&screens);
   gm.Start();
@@ -100,7 +105,8 @@ TEST_F(Profile, StoredProfileIsReadBack) {
 }
 
 TEST_F(Profile, ChangesReachTheStoreScreensAndAnalyticsOnceSettingsAreRead) {
-  GameManager gm;
+  Hosted<GameManager> gmHost;
+  GameManager& gm = *gmHost;
   gm.softCurrencyChanged(700);  // no screen at all
   EXPECT_EQ(store().getInt("SOFT_CURRENCY", 0), 700);
 
@@ -121,18 +127,41 @@ TEST_F(Profile, ChangesReachTheStoreScreensAndAnalyticsOnceSettingsAreRead) {
   EXPECT_EQ(screens.events.size(), 6u);
 }
 
-TEST_F(Profile, SetKeyLightsTheMatchKeysAndTheMenuText) {
-  GameManager gm;
-  Recorder screens;
-  gm.addObserver(&screens);
-  gm.SetKey(2);
-  gm.SetKey(-1);
-  EXPECT_EQ(screens.events, (std::vector<std::string>{"matchkeys 2", "keytext 2/3", "matchkeys -1"}));
-  EXPECT_EQ(store().getInt("KEY", 0), -1);
+// The match screen's key images in the match, the menu's key text elsewhere; never both, so a
+// screen of another scene is never told.
+TEST_F(Profile, SetKeyUpdatesOnlyTheScreenOfTheCurrentScene) {
+  const struct {
+    const char* scene;  // nullptr: no scene yet
+    int key;
+    std::vector<std::string> told;
+  } cases[] = {
+      {"GamePlay", 2, {"matchkeys 2"}},
+      {"GamePlay", -1, {"matchkeys -1"}},
+      {"MainMenu", 2, {"keytext 2/3"}},
+      {"MainMenu", -1, {}},
+      {nullptr, 3, {"keytext 3/3"}},
+  };
+  for (const auto& c : cases) {
+    eng::resetEngineForTests();
+    eng::setResourceRoot(STYLORA_TEST_DATA_DIR);
+    if (c.scene) {
+      eng::scenes().setBuildList({"GamePlay", "MainMenu"});
+      ASSERT_TRUE(eng::scenes().loadScene(c.scene));
+      eng::frameLoop().frame(0);
+    }
+    Hosted<GameManager> gm;
+    Recorder screens;
+    gm->addObserver(&screens);
+    gm->SetKey(c.key);
+    EXPECT_EQ(screens.events, c.told) << (c.scene ? c.scene : "no scene") << " " << c.key;
+    EXPECT_EQ(store().getInt("KEY", 0), c.key);
+  }
+  eng::resetEngineForTests();
 }
 
 TEST_F(Profile, HireLists) {
-  GameManager gm;
+  Hosted<GameManager> gmHost;
+  GameManager& gm = *gmHost;
   // An empty expiry list clears the other two lists and all three keys.
   setIntList("HIRE_ID", {4, 5});
   setIntList("OLD_PRICE", {100, 200});
@@ -165,7 +194,8 @@ TEST_F(Profile, ThirdKeyChoosesTheChestItemAmongTheLastTopicsUnownedItems) {
   store().setInt("KEY", 3);
   store().setInt("LAST_TOPIC", 6);
   setIntList("SAVE_BOUGHT_ITEM", {11, 13});
-  GameManager gm;
+  Hosted<GameManager> gmHost;
+  GameManager& gm = *gmHost;
   std::vector<std::string> asked;
   gm.getText = [&](const std::string& file, std::function<void(const std::string&)> done) {
     asked.push_back(file);
@@ -193,26 +223,32 @@ TEST_F(Profile, ThirdKeyChoosesTheChestItemAmongTheLastTopicsUnownedItems) {
 TEST_F(Profile, TopicTextArrivingAfterTheProfileIsGoneIsDropped) {
   std::function<void(const std::string&)> pending;
   {
-    GameManager gm;
+    Hosted<GameManager> gmHost;
+    GameManager& gm = *gmHost;
     gm.getText = [&](const std::string&, std::function<void(const std::string&)> done) { pending = done; };
     gm.GetRewardItem();
   }
   ASSERT_TRUE(pending);
   pending(topicText());  // must not touch the destroyed profile
-  EXPECT_EQ(GameManager::instance, nullptr);
+  EXPECT_EQ(GameManager::instance(), nullptr);
 }
 
-TEST_F(Profile, ASecondCopyStaysInactive) {
-  GameManager first;
-  GameManager second;
-  EXPECT_EQ(GameManager::instance, &first);
+TEST_F(Profile, ASecondCopyRemovesItselfAndStaysInactive) {
+  Hosted<GameManager> firstHost;
+  GameManager& first = *firstHost;
+  Hosted<GameManager> secondHost;
+  GameManager& second = *secondHost;
+  EXPECT_EQ(GameManager::instance(), &first);
+  EXPECT_TRUE(second.isDuplicate());
+  EXPECT_TRUE(secondHost.node().destroyed());
   store().setInt("SOFT_CURRENCY", 5);
   second.GetValue();
   EXPECT_EQ(second.softCurrency, 0);
 }
 
 TEST_F(Profile, RoadMapIsParsedFromItsSetting) {
-  GameManager gm(ProfileSettings{.roadMapJson = R"({"roadMapPrize": [{"level": 3, "rewardValue": 50, "rewardType": "SOFT"}]})"});
+  Hosted<GameManager> gmHost(ProfileSettings{.roadMapJson = R"({"roadMapPrize": [{"level": 3, "rewardValue": 50, "rewardType": "SOFT"}]})"});
+  GameManager& gm = *gmHost;
   ASSERT_EQ(gm.roadMapData.roadMapPrize.size(), 1u);
   EXPECT_EQ(gm.roadMapData.roadMapPrize[0].level, 3);
 }

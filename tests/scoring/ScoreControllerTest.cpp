@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <map>
 
 #include "engine/app/FrameLoop.h"
@@ -12,6 +14,7 @@
 #include "game/data/catalog/TypeID.h"
 #include "game/judging/scoring/ScoreController.h"
 #include "game/judging/scoring/WinRateController.h"
+#include "tests/Hosted.h"
 
 using namespace stylora;
 namespace T = stylora::TypeID;
@@ -35,18 +38,20 @@ struct MatchFixture : ::testing::Test {
   TypeIndex typeData = indexTypes(types);
   std::map<int, int> worn;  // the wardrobe: type -> item id
   bool dress = false;
-  std::unique_ptr<ScoreController> score;
+  std::optional<Hosted<ScoreController>> host;
+  ScoreController* score = nullptr;
 
   void SetUp() override {
     eng::installPrefs(std::make_unique<eng::MemoryPrefStore>());
     eng::random().seed(11);
-    score = std::make_unique<ScoreController>(ScoringContext{
+    host.emplace(ScoringContext{
         &types, &task, &factors, &typeData,
         [this](int type) {
           auto it = worn.find(type);
           return it == worn.end() ? 0 : it->second;
         },
         [this] { return dress; }});
+    score = host->get();
   }
   void wear(int model, int type, int id, float s) {
     if (model == 0) worn[type] = id;
@@ -138,7 +143,8 @@ TEST_F(MatchFixture, EqualTotalsAreBrokenForThePlayer) {
 }
 
 TEST_F(MatchFixture, ForcedWinSetsTheCompetitorJustBelow) {
-  WinRateController winRate;
+  Hosted<WinRateController> winRateHost;
+  WinRateController& winRate = *winRateHost;
   winRate.isPlayerDefinitelyWin = true;
   std::map<int, int> seen;
   for (int run = 0; run < 200; ++run) {
@@ -156,7 +162,8 @@ TEST_F(MatchFixture, ForcedWinSetsTheCompetitorJustBelow) {
 // Grading runs twice per submit; the lifetime counters count the submit once, with the second
 // (final) totals, even when the first grading scored higher.
 TEST_F(MatchFixture, LifetimeCountersCountEachSubmitOnceWithTheFinalTotals) {
-  WinRateController winRate;
+  Hosted<WinRateController> winRateHost;
+  WinRateController& winRate = *winRateHost;
   eng::prefs().setInt("COLLECT_XXX_POINTS", 100);
   eng::prefs().setInt("HIGHEST_SCORE", 60);
   wear(0, T::Lips, 4, 10.f);  // 40

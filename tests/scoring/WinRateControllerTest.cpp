@@ -8,6 +8,7 @@
 #include "game/data/catalog/TypeID.h"
 #include "game/judging/scoring/ScoreController.h"
 #include "game/judging/scoring/WinRateController.h"
+#include "tests/Hosted.h"
 
 using namespace stylora;
 namespace T = stylora::TypeID;
@@ -36,7 +37,8 @@ int forcedWins(WinRateController& w, int probability, int draws) {
 
 TEST_F(WinRate, FirstSubmitEverIsAForcedWinWhateverTheProbability) {
   eng::prefs().setInt("CURRENT_WIN_PROBABILITY", -1);  // no draw can reach it
-  WinRateController w;
+  Hosted<WinRateController> wHost;
+  WinRateController& w = *wHost;
   EXPECT_EQ(w.currentWinProbability, -1);
   w.CalculatorWinProbability();
   EXPECT_TRUE(w.isPlayerDefinitelyWin);
@@ -46,7 +48,8 @@ TEST_F(WinRate, FirstSubmitEverIsAForcedWinWhateverTheProbability) {
 
 TEST_F(WinRate, DrawFromZeroToHundredInclusive) {
   setBool("isPlayFirstTime", false);
-  WinRateController w;
+  Hosted<WinRateController> wHost;
+  WinRateController& w = *wHost;
   EXPECT_EQ(w.currentWinProbability, 20);  // nothing stored yet
   EXPECT_EQ(forcedWins(w, 100, 500), 500);
   EXPECT_EQ(forcedWins(w, 250, 100), 100);
@@ -59,9 +62,11 @@ TEST_F(WinRate, DrawFromZeroToHundredInclusive) {
 }
 
 TEST_F(WinRate, LossesRaiseTheProbabilityAndAWinResetsIt) {
-  GameManager gm;
+  Hosted<GameManager> gmHost;
+  GameManager& gm = *gmHost;
   gm.groupTaskLevel = GroupTaskLevel{.id = 1, .winProbility = 20, .winWeight = 10};
-  WinRateController w;
+  Hosted<WinRateController> wHost;
+  WinRateController& w = *wHost;
   w.OnUserWin();
   EXPECT_EQ(stored(), 20);
   for (int i = 0; i < 3; ++i) w.OnUserLose();
@@ -79,18 +84,19 @@ TEST_F(WinRate, LossesRaiseTheProbabilityAndAWinResetsIt) {
   // A new controller (next run) starts from the stored value.
   w.OnUserWin();
   w.OnUserLose();
-  WinRateController* first = WinRateController::instance;
-  EXPECT_EQ(first, &w);
+  EXPECT_EQ(WinRateController::instance(), &w);
 }
 
 // A run of matches as the match flow plays them: probability draw, the competitor's choice with
 // its grading, the final grading, then the win or the loss.
 TEST_F(WinRate, RunOfSubmits) {
   eng::random().seed(3);
-  GameManager gm;
+  Hosted<GameManager> gmHost;
+  GameManager& gm = *gmHost;
   gm.groupTaskLevel = GroupTaskLevel{.id = 2, .winProbility = 10, .winWeight = 30};
   eng::prefs().setInt("CURRENT_WIN_PROBABILITY", 0);
-  WinRateController winRate;
+  Hosted<WinRateController> winRateHost;
+  WinRateController& winRate = *winRateHost;
 
   std::vector<Types> types{{.id = T::DressSet}, {.id = T::Top}, {.id = T::Bottom}, {.id = T::Lips}};
   Task task{.filter_types = {T::DressSet, T::Top, T::Bottom, T::Lips}};
@@ -112,9 +118,10 @@ TEST_F(WinRate, RunOfSubmits) {
   for (const auto& m : matches) {
     std::map<int, int> worn{{T::Top, 1}};
     if (m.lips) worn[T::Lips] = 2;
-    ScoreController score(ScoringContext{&types, &task, &factors, &typeData,
+    Hosted<ScoreController> scoreHost(ScoringContext{&types, &task, &factors, &typeData,
                                          [&](int type) { return worn.count(type) ? worn[type] : 0; },
                                          [] { return false; }});
+    ScoreController& score = *scoreHost;
     score.SetScore(0, T::Top, Item{.id = 1, .styles = {{1, m.player}}});
     winRate.CalculatorWinProbability();
     bool forced = winRate.isPlayerDefinitelyWin;

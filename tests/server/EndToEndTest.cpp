@@ -28,76 +28,6 @@ using nlohmann::json;
 
 namespace {
 
-const std::string kBinary = STYLORA_BINARY_DIR "/stylora-server";
-
-struct Child {
-  pid_t pid = -1;
-  int out = -1;
-  std::string firstLine;
-
-  ~Child() { stop(); }
-
-  // Waits at most `seconds` for the first stdout line.
-  bool start(const std::vector<std::string>& args, int seconds = 10) {
-    int fds[2];
-    if (::pipe(fds) != 0) return false;
-    pid = ::fork();
-    if (pid == 0) {
-      ::dup2(fds[1], STDOUT_FILENO);
-      int devnull = ::open("/dev/null", O_WRONLY);
-      ::dup2(devnull, STDERR_FILENO);
-      ::close(fds[0]);
-      std::vector<char*> argv{const_cast<char*>(kBinary.c_str())};
-      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      ::execv(kBinary.c_str(), argv.data());
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    out = fds[0];
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (firstLine.find('\n') == std::string::npos) {
-      int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
-      pollfd p{out, POLLIN, 0};
-      if (left <= 0 || ::poll(&p, 1, left) <= 0) return false;
-      char buf[256];
-      ssize_t n = ::read(out, buf, sizeof buf);
-      if (n <= 0) return false;
-      firstLine.append(buf, size_t(n));
-    }
-    firstLine.resize(firstLine.find('\n'));
-    return true;
-  }
-
-  // Everything the child printed until it exits (for one-shot commands).
-  std::string readAll() {
-    std::string all = firstLine;
-    char buf[65536];
-    ssize_t n;
-    while ((n = ::read(out, buf, sizeof buf)) > 0) all.append(buf, size_t(n));
-    return all;
-  }
-
-  int stop() {
-    int status = -1;
-    if (pid > 0) {
-      ::kill(pid, SIGTERM);
-      ::waitpid(pid, &status, 0);
-      pid = -1;
-    }
-    if (out >= 0) ::close(out);
-    out = -1;
-    return status;
-  }
-
-  int wait() {
-    int status = -1;
-    if (pid > 0) ::waitpid(pid, &status, 0);
-    pid = -1;
-    return status;
-  }
-};
-
 // Runs the main-thread queue until the completion arrives (at most 10 s of real loopback I/O).
 eng::HttpResponse await(const std::function<void(eng::HttpCallback)>& send) {
   std::optional<eng::HttpResponse> got;
@@ -108,12 +38,6 @@ eng::HttpResponse await(const std::function<void(eng::HttpCallback)>& send) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return got.value_or(eng::HttpResponse{});
-}
-
-int portOf(const std::string& line) {
-  std::smatch m;
-  static const std::regex re(R"(^listening on http://127\.0\.0\.1:(\d+)/$)");
-  return std::regex_match(line, m, re) ? std::stoi(m[1]) : 0;
 }
 
 }  // namespace

@@ -267,7 +267,7 @@ TEST_F(FirebaseControllerTest, AnUnavailableServiceLeavesTheInitialValuesForTheR
 
 TEST_F(FirebaseControllerTest, ReadingTheSettingsWakesWhatWaitsForThem) {
   // The profile reads its start-up currencies and item ordering from the settings.
-  stylora::GameManager profile;
+  auto& profile = serviceNode("Profile").addComponent<stylora::GameManager>();
   // The notification component waits disabled until the settings are read.
   auto& holder = serviceNode("Notifications");
   struct Dummy : eng::Component {};

@@ -142,7 +142,7 @@ TEST(TrackingEventsTest, CurrencyEventsKeepTheirParameterOrder) {
 
 TEST_F(TrackingTest, ProfilePropertiesFollowOnceTheSettingsAreRead) {
   auto& fc = settingsWithStatus(0);
-  stylora::GameManager profile;
+  auto& profile = serviceNode("Profile").addComponent<stylora::GameManager>();
   serviceNode("Tracking").addComponent<LogTrackingEvent>();
   frame(0);
   eng::LogCapture log;

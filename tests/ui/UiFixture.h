@@ -1,5 +1,5 @@
 #pragma once
-// A bare overlay canvas (750 x 1334, no app, no window) and helpers to build widgets on it.
+// A bare overlay canvas (750 x 1334, no app, no window) to build widgets on.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,6 +7,7 @@
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/WidgetBuild.h"
 #include "engine/ui/Widgets.h"
 
 namespace eng::testui {
@@ -24,34 +25,16 @@ public:
     EventSystem::get().reset();
     root.reset();
   }
-  // A child with a rect: anchors at one point, size, anchored position.
+  // Shorthands for the widget helpers screens use too (engine/ui/WidgetBuild.h).
   Node& widget(Node& parent, const char* name, Vec2 size, Vec2 pos = {}, Vec2 anchor = {0.5f, 0.5f}) {
-    Node& n = parent.createChild(name);
-    auto& rt = rectOf(n);
-    rt.setAnchors(anchor, anchor);
-    rt.setSizeDelta(size);
-    rt.setAnchoredPosition(pos);
-    return n;
+    return addWidget(parent, name, size, pos, anchor);
   }
   Button& button(Node& parent, const char* name, Vec2 size, Vec2 pos, int* clicks) {
-    Node& n = widget(parent, name, size, pos);
-    n.addComponent<UiImage>();
-    auto& b = n.addComponent<Button>();
-    if (clicks) b.setOnClick([clicks] { ++*clicks; });
-    return b;
+    return addButton(parent, name, size, pos, clicks ? std::function<void()>([clicks] { ++*clicks; }) : nullptr);
   }
-  // Design pixels (y down) of a widget's centre.
-  static Vec2 centre(Node& n) { return Input::worldToDesign(rectOf(n).worldCenter()); }
-  void tap(Vec2 design) {
-    EventSystem::get().pointerDown(design);
-    EventSystem::get().pointerUp(design);
-  }
-  void drag(Vec2 from, Vec2 to, int steps = 8) {
-    auto& es = EventSystem::get();
-    es.pointerDown(from);
-    for (int i = 1; i <= steps; ++i) es.pointerMove(from + (to - from) * (float(i) / steps));
-    es.pointerUp(to);
-  }
+  static Vec2 centre(Node& n) { return designCentre(n); }
+  void tap(Vec2 design) { tapAt(design); }
+  void drag(Vec2 from, Vec2 to, int steps = 8) { dragBetween(from, to, steps); }
   void frames(int n, float dt = 1.f / 60.f) {
     for (int i = 0; i < n; ++i) {
       root->update(dt);

@@ -10,7 +10,6 @@
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
 #include "engine/net/Endpoints.h"
-#include "engine/scene/ComponentRegistry.h"
 #include "engine/store/PrefStore.h"
 #include "game/data/loading/ContentPath.h"
 #include "game/data/settings/FirebaseController.h"
@@ -98,8 +97,8 @@ void LoadData::onStart() {
   eng::sweepUnfinishedAtomicWrites(cache_.root());
   // The profile's chest prize reads topic files through the loader; it asks the instance at the
   // time, so a loader that has gone away leaves it with no text rather than a dangling call.
-  if (GameManager::instance && !GameManager::instance->getText)
-    GameManager::instance->getText = [](const std::string& file, std::function<void(const std::string&)> done) {
+  if (GameManager::instance() && !GameManager::instance()->getText)
+    GameManager::instance()->getText = [](const std::string& file, std::function<void(const std::string&)> done) {
       if (LoadData* loader = LoadData::instance())
         loader->GetText(file, std::move(done));
       else
@@ -107,8 +106,6 @@ void LoadData::onStart() {
     };
   LoadTaskData();
 }
-
-void registerLoadDataComponent() { eng::registerComponentType<LoadData>("LoadData"); }
 
 // ---------------------------------------------------------------- texts
 
@@ -405,7 +402,7 @@ bool LoadData::StartGame(int topicId) {
     int wins = GameManager::winCount();
     for (const auto& [id, band] : *settings.groupTaskLevelData) {
       if (isCatchAllBand(band) || wins < band.from || wins > band.to) continue;
-      if (GameManager::instance) GameManager::instance->groupTaskLevel = band;
+      if (GameManager::instance()) GameManager::instance()->groupTaskLevel = band;
       break;
     }
   }

@@ -137,9 +137,6 @@ private:
   bool taskDataReady_ = false;
 };
 
-// Lets scene files hold the loader ("LoadData").
-void registerLoadDataComponent();
-
 // Whether a data file's text is the record its name says (tasks, topic items, outfits; any JSON
 // text for other names). Logs one line naming `source` when it is not.
 bool isValidDataFile(std::string_view fileName, std::string_view text, std::string_view source);

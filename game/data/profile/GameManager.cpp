@@ -6,20 +6,16 @@
 #include <limits>
 
 #include "engine/core/Log.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/store/PrefStore.h"
 #include "game/data/profile/PrefCodec.h"
 #include "game/data/catalog/RecordJson.h"
 
 namespace stylora {
 
-GameManager* GameManager::instance = nullptr;
+GameManager::GameManager(ProfileSettings s) : settings(std::move(s)) {}
 
-GameManager::GameManager(ProfileSettings s) : settings(std::move(s)) {
-  if (instance) {
-    eng::logWarning("GameManager: a second copy was created and stays inactive");
-    return;
-  }
-  instance = this;
+void GameManager::onInstanceAwake() {
   isVibrationOn = getBool(VIBRATION, true);
   isMusicOn = getBool(MUSIC, true);
   isSoundOn = getBool(SOUND, true);
@@ -28,14 +24,11 @@ GameManager::GameManager(ProfileSettings s) : settings(std::move(s)) {
   }
 }
 
-GameManager::~GameManager() {
-  *alive_ = false;
-  if (instance == this) instance = nullptr;
-}
+GameManager::~GameManager() { *alive_ = false; }
 
 void GameManager::Start() {
-  if (instance != this) return;
-  if (eng::prefs().getInt(FIRST_TIME_PLAYGAME, 0) != 0) notify([](ProfileObserver& o) { o.onUpdateCheckRequested(); });
+  if (instance() != this) return;
+  if (eng::prefs().getInt(FIRST_TIME_PLAYGAME, 0) != 0) observers_.notify(&ProfileObserver::onUpdateCheckRequested);
 
   levelUnlock.clear();
   std::string_view rest = settings.avatarLevelUnlock;
@@ -69,7 +62,7 @@ void GameManager::Start() {
 }
 
 void GameManager::GetValue() {
-  if (instance != this) return;
+  if (instance() != this) return;
   saveID = GetSaveItem();
   GetHireItem();
   playerName = eng::prefs().getString(PLAYER_NAME, defaultName);
@@ -79,7 +72,7 @@ void GameManager::GetValue() {
   int key = eng::prefs().getInt(KEY, 0);
   if (key >= 0) {
     auto text = eng::concat(key, "/3");
-    notify([&](ProfileObserver& o) { o.onKeyText(text); });
+    observers_.notify(&ProfileObserver::onKeyText, text);
   }
   if (key > 2) GetRewardItem();
 }
@@ -87,19 +80,19 @@ void GameManager::GetValue() {
 void GameManager::userProperty(const char* name, int value) {
   if (!settings.isInitialize) return;
   auto text = std::to_string(value);
-  notify([&](ProfileObserver& o) { o.onUserProperty(name, text); });
+  observers_.notify(&ProfileObserver::onUserProperty, name, text);
 }
 
 void GameManager::softCurrencyChanged(int value) {
   softCurrency = value;
-  notify([&](ProfileObserver& o) { o.onSoftCurrencyChanged(value); });
+  observers_.notify(&ProfileObserver::onSoftCurrencyChanged, value);
   eng::prefs().setInt(SOFT_CURRENCY, value);
   userProperty("cur_soft", eng::prefs().getInt(SOFT_CURRENCY, value));
 }
 
 void GameManager::hardCurrencyChanged(int value) {
   hardCurrency = value;
-  notify([&](ProfileObserver& o) { o.onHardCurrencyChanged(value); });
+  observers_.notify(&ProfileObserver::onHardCurrencyChanged, value);
   eng::prefs().setInt(HARD_CURRENCY, value);
   userProperty("cur_ticket", eng::prefs().getInt(HARD_CURRENCY, value));
 }
@@ -108,9 +101,10 @@ int GameManager::winCount() { return eng::prefs().getInt(WIN_COUNT, 0); }
 
 void GameManager::winCount(int value) {
   eng::prefs().setInt(WIN_COUNT, value);
-  if (!instance) return;
-  instance->notify([&](ProfileObserver& o) { o.onWinCountChanged(value); });
-  instance->userProperty("cur_trophy", value);
+  GameManager* gm = instance();
+  if (!gm) return;
+  gm->observers_.notify(&ProfileObserver::onWinCountChanged, value);
+  gm->userProperty("cur_trophy", value);
 }
 
 void GameManager::playerAvatarChange(int index) {
@@ -120,14 +114,17 @@ void GameManager::playerAvatarChange(int index) {
     index = 0;
   }
   playerAvatar = index;
-  notify([&](ProfileObserver& o) { o.onAvatarChanged(index); });
+  observers_.notify(&ProfileObserver::onAvatarChanged, index);
 }
 
 void GameManager::SetKey(int key) {
-  notify([&](ProfileObserver& o) { o.onMatchKeys(key); });
-  if (key >= 0) {
+  // Only the current scene's screen shows keys: the match screen's key images in the match, the
+  // menu's key text elsewhere (a menu left behind must not be told).
+  if (eng::scenes().activeSceneName() == kGamePlayScene) {
+    observers_.notify(&ProfileObserver::onMatchKeys, key);
+  } else if (key >= 0) {
     auto text = eng::concat(key, "/3");
-    notify([&](ProfileObserver& o) { o.onKeyText(text); });
+    observers_.notify(&ProfileObserver::onKeyText, text);
   }
   eng::prefs().setInt(KEY, key);
 }
@@ -227,7 +224,7 @@ std::vector<Item> GameManager::ForceShufferArray(const std::vector<Item>& list, 
 }
 
 std::vector<Item> GameManager::ForceShufferArray(const std::vector<Item>& list) {
-  int itemCount = instance ? instance->settings.sortItemData.itemCount : ProfileSettings{}.sortItemData.itemCount;
+  int itemCount = instance() ? instance()->settings.sortItemData.itemCount : ProfileSettings{}.sortItemData.itemCount;
   return ForceShufferArray(list, itemCount);
 }
 
@@ -244,13 +241,5 @@ int GameManager::RoundToDivisible5(float number) {
   return r > 2 ? n - r + 5 : n - r;
 }
 
-void GameManager::addObserver(ProfileObserver* observer) {
-  if (observer && std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
-    observers_.push_back(observer);
-}
-
-void GameManager::removeObserver(ProfileObserver* observer) {
-  observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
-}
 
 }  // namespace stylora

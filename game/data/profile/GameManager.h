@@ -11,8 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Listeners.h"
 #include "engine/core/Random.h"
 #include "engine/routine/Routine.h"
+#include "engine/scene/SingleInstance.h"
 #include "game/data/profile/PrefKeys.h"
 #include "game/data/catalog/Records.h"
 
@@ -28,9 +30,10 @@ public:
   virtual void onHardCurrencyChanged(int value) {}
   // The menu's trophy bar.
   virtual void onWinCountChanged(int value) {}
-  // The menu's key text ("2/3"); only sent for a count of 0 or more.
+  // The menu's key text ("2/3"); only sent for a count of 0 or more, and from SetKey only outside
+  // the match scene.
   virtual void onKeyText(const std::string& text) {}
-  // The match screen lights its first `key` key images.
+  // The match screen lights its first `key` key images (sent only while the match scene is active).
   virtual void onMatchKeys(int key) {}
   // The transition screen and the menu show the avatar picture of this index.
   virtual void onAvatarChanged(int index) {}
@@ -52,9 +55,9 @@ struct ProfileSettings {
   bool isInitialize = false;  // settings have been read at least once
 };
 
-class GameManager {
+class GameManager : public eng::SingleInstance<GameManager, true> {
 public:
-  static GameManager* instance;
+  static constexpr const char* kGamePlayScene = "GamePlay";
 
   static constexpr const char* SOFT_CURRENCY = "SOFT_CURRENCY";
   static constexpr const char* HARD_CURRENCY = "HARD_CURRENCY";
@@ -77,13 +80,12 @@ public:
   static constexpr const char* COMPETITOR_BAD_OUTFIT_USED = PrefKeys::COMPETITOR_BAD_OUTFIT_USED;
   static constexpr const char* OUTFIT_LOADED_VERSION = PrefKeys::OUTFIT_LOADED_VERSION;
 
-  // Registers the single instance (a second copy stays inert: it is not `instance`), reads the
-  // three switches and parses the road map.
   explicit GameManager(ProfileSettings settings = {});
-  ~GameManager();
-  GameManager(const GameManager&) = delete;
-  GameManager& operator=(const GameManager&) = delete;
+  ~GameManager() override;
 
+  // The surviving copy reads the three switches and parses the road map.
+  void onInstanceAwake() override;
+  void onStart() override { Start(); }
   void Start();
   void GetValue();
 
@@ -132,8 +134,8 @@ public:
   static std::vector<Item> ForceShufferArray(const std::vector<Item>& list);
   static int RoundToDivisible5(float number);
 
-  void addObserver(ProfileObserver* observer);
-  void removeObserver(ProfileObserver* observer);
+  void addObserver(ProfileObserver* observer) { observers_.add(observer); }
+  void removeObserver(ProfileObserver* observer) { observers_.remove(observer); }
 
   ProfileSettings settings;
 
@@ -167,15 +169,9 @@ public:
   std::function<void(const std::string& file, std::function<void(const std::string& text)> done)> getText;
 
 private:
-  template <class F>
-  void notify(F&& f) {
-    // A copy: an observer may leave (its screen closes) while it is being told.
-    auto observers = observers_;
-    for (auto* o : observers) f(*o);
-  }
   void userProperty(const char* name, int value);
 
-  std::vector<ProfileObserver*> observers_;
+  eng::Listeners<ProfileObserver> observers_;
   // Outlives nothing: pending text callbacks check it before touching the profile.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

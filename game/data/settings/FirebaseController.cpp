@@ -290,7 +290,7 @@ void FirebaseController::GetValue() {
   ep.timeBackupUrl = timeAPIUrlBackup;
 
   isInitialize = true;
-  if (GameManager::instance) GameManager::instance->settings = profileSettings();
+  if (GameManager::instance()) GameManager::instance()->settings = profileSettings();
   if (notification) notification->setEnabled(true);
   if (auto* wt = WorldTime::instance(); wt && wt->currentState == WorldTime::State::Failed) wt->RestartTime();
 

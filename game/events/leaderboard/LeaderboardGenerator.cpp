@@ -8,7 +8,6 @@
 
 namespace stylora {
 
-LeaderboardGenerator* LeaderboardGenerator::instance = nullptr;
 
 namespace {
 
@@ -36,18 +35,10 @@ std::optional<std::vector<std::string>> namesFromJson(std::string_view text, std
 
 }  // namespace
 
-LeaderboardGenerator::LeaderboardGenerator() : names(defaultNames()), avatars(defaultAvatars()) {
-  if (!instance) instance = this;
-}
+LeaderboardGenerator::LeaderboardGenerator() : names(defaultNames()), avatars(defaultAvatars()) {}
 
 LeaderboardGenerator::LeaderboardGenerator(std::vector<std::string> namePool, std::vector<std::string> avatarPool)
-    : names(std::move(namePool)), avatars(std::move(avatarPool)) {
-  if (!instance) instance = this;
-}
-
-LeaderboardGenerator::~LeaderboardGenerator() {
-  if (instance == this) instance = nullptr;
-}
+    : names(std::move(namePool)), avatars(std::move(avatarPool)) {}
 
 const std::vector<std::string>& LeaderboardGenerator::defaultAvatars() {
   static const std::vector<std::string> avatars = {"blank-picture-holder", "Layer-1", "Layer-3", "Layer-4", "Layer-5",

@@ -9,14 +9,15 @@
 
 #include "engine/core/Random.h"
 #include "engine/scene/Fields.h"
+#include "engine/scene/SingleInstance.h"
 #include "game/events/leaderboard/EventLeaderboard.h"
 
 namespace stylora {
 
-class LeaderboardGenerator : public eng::Component {
+// The first copy on a node is `instance`; the content server builds its own without a node.
+class LeaderboardGenerator : public eng::SingleInstance<LeaderboardGenerator> {
 public:
   static constexpr int kCompetitors = 100;
-  static LeaderboardGenerator* instance;
 
   std::vector<std::string> names;
   std::vector<std::string> avatars;
@@ -28,7 +29,6 @@ public:
   // Pools default to the display names among the built-in resources and the nine avatar pictures.
   LeaderboardGenerator();
   LeaderboardGenerator(std::vector<std::string> namePool, std::vector<std::string> avatarPool);
-  ~LeaderboardGenerator() override;
 
   // Draws from `rng` when set, else from eng::random(). The generator does not own it.
   void setRandom(eng::Random* rng) { rng_ = rng; }

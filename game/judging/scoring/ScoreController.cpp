@@ -13,8 +13,6 @@
 
 namespace stylora {
 
-ScoreController* ScoreController::instance = nullptr;
-
 namespace {
 
 constexpr float kWeight = 20.f;
@@ -31,13 +29,7 @@ int wholeTotal(float total) {
 
 }  // namespace
 
-ScoreController::ScoreController(ScoringContext ctx) : context(std::move(ctx)) {
-  if (!instance) instance = this;
-}
-
-ScoreController::~ScoreController() {
-  if (instance == this) instance = nullptr;
-}
+ScoreController::ScoreController(ScoringContext ctx) : context(std::move(ctx)) {}
 
 const Filter* ScoreController::factorOf(int typeID, const char* operation) const {
   const Filter* f = context.factors ? context.factors->find(typeID) : nullptr;
@@ -105,7 +97,7 @@ void ScoreController::GradingModel() {
   playerScore = float(wholeTotal(playerScore));
   competitorScore = float(wholeTotal(competitorScore));
   if (playerScore == competitorScore) playerScore += float(eng::random().range(2, 6));
-  if (WinRateController::instance && WinRateController::instance->isPlayerDefinitelyWin)
+  if (WinRateController::instance() && WinRateController::instance()->isPlayerDefinitelyWin)
     competitorScore = playerScore - float(eng::random().range(2, 6));
 
   // Grading runs twice per submit (once on the competitor's first choice, once on the final

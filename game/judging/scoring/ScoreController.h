@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/routine/Routine.h"
+#include "engine/scene/SingleInstance.h"
 #include "game/data/catalog/CatalogIndex.h"
 #include "game/data/profile/PrefKeys.h"
 #include "game/data/catalog/Records.h"
@@ -33,19 +34,15 @@ public:
   virtual void startCounting(bool up, std::string_view prefix, std::string_view suffix, int cap) = 0;
 };
 
-class ScoreController {
+// One per match scene: the newest copy is `instance`.
+class ScoreController : public eng::SceneInstance<ScoreController> {
 public:
-  static ScoreController* instance;
-
   static constexpr int PlayerID = 0;
   static constexpr const char* USE_LIPSTICK = PrefKeys::USE_LIPSTICK_IN_XXX_MATCH;
   static constexpr const char* COLLECT_POINTS = PrefKeys::COLLECT_XXX_POINTS;
   static constexpr const char* HIGHEST_SCORE = PrefKeys::HIGHEST_SCORE;
 
-  explicit ScoreController(ScoringContext context);
-  ~ScoreController();
-  ScoreController(const ScoreController&) = delete;
-  ScoreController& operator=(const ScoreController&) = delete;
+  explicit ScoreController(ScoringContext context = {});
 
   // modelID 0 is the player, anything else the competitor.
   void SetScore(int modelID, int typeID, const Item& item);

@@ -12,28 +12,17 @@
 
 namespace stylora {
 
-WinRateController* WinRateController::instance = nullptr;
-
 namespace {
-GroupTaskLevel currentBand() { return GameManager::instance ? GameManager::instance->groupTaskLevel : GroupTaskLevel{}; }
+GroupTaskLevel currentBand() { return GameManager::instance() ? GameManager::instance()->groupTaskLevel : GroupTaskLevel{}; }
 }  // namespace
 
-WinRateController::WinRateController() {
-  if (instance) {
-    eng::logWarning("WinRateController: a second copy was created and stays inactive");
-    return;
-  }
-  instance = this;
+void WinRateController::onInstanceAwake() {
   currentWinProbability = eng::prefs().getInt(CURRENT_WIN_PROBABILITY, kDefaultWinProbability);
-}
-
-WinRateController::~WinRateController() {
-  if (instance == this) instance = nullptr;
 }
 
 void WinRateController::CalculatorWinProbability() {
   // Whatever this submit grades replaces, not adds to, the lifetime counters of an earlier grading.
-  if (ScoreController::instance) ScoreController::instance->BeginSubmit();
+  if (auto* score = ScoreController::instance()) score->BeginSubmit();
   int r = eng::random().range(0, 101);  // 0 to 100 inclusive
   isPlayerDefinitelyWin = r <= currentWinProbability;
   if (getBool(IS_PLAY_FIRST_TIME, true)) {

@@ -3,21 +3,19 @@
 // grows after each loss and falls back to the band's value after a win.
 #include <string>
 
+#include "engine/scene/SingleInstance.h"
+
 namespace stylora {
 
-class WinRateController {
+// One instance for the whole game, hosted with the long-lived services.
+class WinRateController : public eng::SingleInstance<WinRateController, true> {
 public:
-  static WinRateController* instance;
-
   static constexpr const char* CURRENT_WIN_PROBABILITY = "CURRENT_WIN_PROBABILITY";
   static constexpr const char* IS_PLAY_FIRST_TIME = "isPlayFirstTime";
   static constexpr int kDefaultWinProbability = 20;
 
-  // Registers the single instance (a second copy is inert) and reads the stored probability.
-  WinRateController();
-  ~WinRateController();
-  WinRateController(const WinRateController&) = delete;
-  WinRateController& operator=(const WinRateController&) = delete;
+  // The surviving copy reads the stored probability.
+  void onInstanceAwake() override;
 
   // On submit, before the competitor is dressed.
   void CalculatorWinProbability();

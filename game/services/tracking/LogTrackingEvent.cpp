@@ -100,7 +100,7 @@ void LogTrackingEvent::AttachUserProperties(GameManager& profile) {
 
 void LogTrackingEvent::onInstanceAwake() {
   EnsureUserId();
-  if (GameManager::instance) AttachUserProperties(*GameManager::instance);
+  if (GameManager::instance()) AttachUserProperties(*GameManager::instance());
 }
 
 void LogTrackingEvent::onStart() {
@@ -108,7 +108,7 @@ void LogTrackingEvent::onStart() {
   // read, so attaching then is in time.
   if (auto* settings = FirebaseController::instance(); settings && !settingsListener_) {
     settingsListener_ = settings->addSettingsReadListener([] {
-      if (GameManager::instance) AttachUserProperties(*GameManager::instance);
+      if (GameManager::instance()) AttachUserProperties(*GameManager::instance());
     });
   }
 }

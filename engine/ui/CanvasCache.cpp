@@ -1,0 +1,361 @@
+#include "engine/ui/CanvasCache.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <unordered_map>
+
+#include "engine/core/Log.h"
+#include "engine/render/Renderable.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Canvas.h"
+
+namespace eng {
+
+namespace {
+
+uint64_t mix(uint64_t h, uint64_t v) {
+  h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+  return h * 0xff51afd7ed558ccdull;
+}
+
+uint64_t hashWords(uint64_t h, const void* data, size_t bytes) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  for (; bytes >= 8; bytes -= 8, p += 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = mix(h, w);
+  }
+  uint64_t tail = 0;
+  std::memcpy(&tail, p, bytes);
+  return mix(h, tail ^ bytes);
+}
+
+uint32_t packColor(const Color& c) {
+  auto ch = [](float x) { return uint32_t(std::clamp(x, 0.f, 1.f) * 255.f + 0.5f); };
+  return ch(c.r) | ch(c.g) << 8 | ch(c.b) << 16 | ch(c.a) << 24;
+}
+
+std::atomic<bool> g_verify{false};
+std::atomic<uint64_t> g_verified{0}, g_differing{0};
+
+}  // namespace
+
+// ---- recording ----
+
+void RecordingUiPainter::reset(SDL_Renderer* sdl, const Affine2& worldToTarget, int w, int h) {
+  sdl_ = sdl;
+  worldToTarget_ = worldToTarget;
+  w_ = w;
+  h_ = h;
+  vertices.clear();
+  indices.clear();
+  commands.clear();
+  items.clear();
+  setClip(nullptr);
+  drawCalls = 0;
+}
+
+float RecordingUiPainter::pixelScale() const { return std::sqrt(std::abs(worldToTarget_.determinant())) / 100.f; }
+
+void RecordingUiPainter::beginGraphic(const Graphic* g) {
+  Item it;
+  it.graphic = g;
+  it.firstCommand = uint32_t(commands.size());
+  items.push_back(it);
+}
+
+void RecordingUiPainter::triangles(Texture* texture, const UiVertex* v, int n, const int* idx, int ni) {
+  if (items.empty()) beginGraphic(nullptr);
+  if (n <= 0 || ni < 3 || !v || !idx) return;
+  for (int i = 0; i < ni; ++i)
+    if (idx[i] < 0 || idx[i] >= n) return;
+  RasterCommand c;
+  c.texture = texture;
+  c.firstVertex = uint32_t(vertices.size());
+  c.vertexCount = uint32_t(n);
+  c.firstIndex = uint32_t(indices.size());
+  c.indexCount = uint32_t(ni);
+  if (clipOn()) {
+    Vec2 corners[4] = {worldToTarget_.apply({clipX0(), clipY0()}), worldToTarget_.apply({clipX0(), clipY1()}),
+                       worldToTarget_.apply({clipX1(), clipY1()}), worldToTarget_.apply({clipX1(), clipY0()})};
+    c.clipped = true;
+    c.cx0 = std::min({corners[0].x, corners[1].x, corners[2].x, corners[3].x});
+    c.cx1 = std::max({corners[0].x, corners[1].x, corners[2].x, corners[3].x});
+    c.cy0 = std::min({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
+    c.cy1 = std::max({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
+  }
+  for (int i = 0; i < n; ++i) {
+    Vec2 p = worldToTarget_.apply(v[i].world);
+    vertices.push_back({p.x, p.y, v[i].uv.x, v[i].uv.y, packColor(v[i].color)});
+  }
+  indices.insert(indices.end(), idx, idx + ni);
+  c.box = commandBox(c, vertices.data(), indices.data(), w_, h_);
+  if (c.box.empty()) {  // wholly clipped or off the target: as if never drawn
+    vertices.resize(c.firstVertex);
+    indices.resize(c.firstIndex);
+    return;
+  }
+  uint64_t h = mix(texture ? texture->id() : 0, texture ? texture->version() : 0);
+  if (c.clipped) {
+    float clip[4] = {c.cx0, c.cy0, c.cx1, c.cy1};
+    h = hashWords(h, clip, sizeof clip);
+  }
+  h = hashWords(h, vertices.data() + c.firstVertex, sizeof(RasterVertex) * c.vertexCount);
+  h = hashWords(h, indices.data() + c.firstIndex, sizeof(int) * c.indexCount);
+  Item& it = items.back();
+  it.signature = mix(it.signature, h);
+  it.box.unite(c.box);
+  ++it.commandCount;
+  commands.push_back(c);
+  ++drawCalls;
+}
+
+// ---- the cache ----
+
+CanvasCache::CanvasCache() = default;
+CanvasCache::~CanvasCache() = default;
+
+void CanvasCache::setVerify(bool on) { g_verify = on; }
+bool CanvasCache::verifying() { return g_verify; }
+uint64_t CanvasCache::framesVerified() { return g_verified; }
+uint64_t CanvasCache::framesDiffering() { return g_differing; }
+
+void CanvasCache::record(Canvas& canvas, SDL_Renderer* sdl, const Affine2& worldToTarget, int w, int h) {
+  std::swap(now_, before_);
+  now_.reset(sdl, worldToTarget, w, h);
+  canvas.drawUi(now_);
+  if (!texture_ || texture_->width() != w || texture_->height() != h) {
+    texture_ = std::make_shared<Texture>(w, h);
+    tilesX_ = (w + kTile - 1) / kTile;
+    tilesY_ = (h + kTile - 1) / kTile;
+    dirty_.assign(size_t(tilesX_) * tilesY_, 0);
+    kinds_.assign(size_t(tilesX_) * tilesY_, Empty);
+    everything_ = true;
+  }
+}
+
+void CanvasCache::markBox(const PixelBox& b) {
+  if (b.empty()) return;
+  const int tx0 = std::max(0, b.x0 / kTile), tx1 = std::min(tilesX_ - 1, (b.x1 - 1) / kTile);
+  const int ty0 = std::max(0, b.y0 / kTile), ty1 = std::min(tilesY_ - 1, (b.y1 - 1) / kTile);
+  for (int ty = ty0; ty <= ty1; ++ty) std::memset(&dirty_[size_t(ty) * tilesX_ + tx0], 1, size_t(std::max(0, tx1 - tx0 + 1)));
+}
+
+void CanvasCache::markChanges() {
+  const auto& before = before_.items;
+  const auto& now = now_.items;
+  std::unordered_map<const Graphic*, uint32_t> earlier;
+  earlier.reserve(before.size() * 2);
+  for (uint32_t i = 0; i < before.size(); ++i)
+    if (!before[i].graphic || !earlier.emplace(before[i].graphic, i).second) {
+      everything_ = true;  // drawn twice, or by no graphic: no identity to compare by
+      return;
+    }
+  std::vector<uint8_t> seen(before.size(), 0);
+  // Old positions of the graphics still drawn, in today's order: the ones outside a longest
+  // increasing run changed places with something.
+  std::vector<uint32_t> order, at;
+  for (uint32_t j = 0; j < now.size(); ++j) {
+    const auto& n = now[j];
+    auto it = n.graphic ? earlier.find(n.graphic) : earlier.end();
+    if (it == earlier.end()) {
+      if (!n.graphic) {
+        everything_ = true;
+        return;
+      }
+      markBox(n.box);
+      continue;
+    }
+    if (seen[it->second]) {
+      everything_ = true;
+      return;
+    }
+    seen[it->second] = 1;
+    const auto& b = before[it->second];
+    if (b.signature != n.signature) {
+      markBox(b.box);
+      markBox(n.box);
+    }
+    order.push_back(it->second);
+    at.push_back(j);
+  }
+  for (uint32_t i = 0; i < before.size(); ++i)
+    if (!seen[i]) markBox(before[i].box);
+
+  // Longest increasing subsequence (patience sorting), keeping which entries belong to it.
+  std::vector<uint32_t> tails, tailIndex, parent(order.size(), UINT32_MAX);
+  for (uint32_t k = 0; k < order.size(); ++k) {
+    auto pos = size_t(std::lower_bound(tails.begin(), tails.end(), order[k]) - tails.begin());
+    if (pos > 0) parent[k] = tailIndex[pos - 1];
+    if (pos == tails.size()) {
+      tails.push_back(order[k]);
+      tailIndex.push_back(k);
+    } else {
+      tails[pos] = order[k];
+      tailIndex[pos] = k;
+    }
+  }
+  if (tails.size() == order.size()) return;
+  std::vector<uint8_t> keep(order.size(), 0);
+  for (uint32_t k = tailIndex.empty() ? UINT32_MAX : tailIndex.back(); k != UINT32_MAX; k = parent[k]) keep[k] = 1;
+  for (uint32_t k = 0; k < order.size(); ++k)
+    if (!keep[k]) {
+      markBox(before[order[k]].box);
+      markBox(now[at[k]].box);
+    }
+}
+
+void CanvasCache::repaint() {
+  const int w = texture_->width(), h = texture_->height();
+  if (everything_) std::fill(dirty_.begin(), dirty_.end(), 1);
+  everything_ = false;
+  lastRepainted_ = 0;
+  // Dirty tiles as rectangles: runs along each row of tiles, joined with the same run below.
+  std::vector<PixelBox> rects;
+  std::vector<size_t> open;  // rects ending at the previous tile row
+  for (int ty = 0; ty < tilesY_; ++ty) {
+    std::vector<size_t> next;
+    for (int tx = 0; tx < tilesX_;) {
+      if (!dirty_[size_t(ty) * tilesX_ + tx]) {
+        ++tx;
+        continue;
+      }
+      int end = tx;
+      while (end < tilesX_ && dirty_[size_t(ty) * tilesX_ + end]) ++end;
+      PixelBox run{tx * kTile, ty * kTile, std::min(w, end * kTile), std::min(h, (ty + 1) * kTile)};
+      auto same = std::find_if(open.begin(), open.end(), [&](size_t r) { return rects[r].x0 == run.x0 && rects[r].x1 == run.x1; });
+      if (same != open.end()) {
+        rects[*same].y1 = run.y1;
+        next.push_back(*same);
+      } else {
+        rects.push_back(run);
+        next.push_back(rects.size() - 1);
+      }
+      tx = end;
+    }
+    open = std::move(next);
+  }
+  std::fill(dirty_.begin(), dirty_.end(), 0);
+  if (rects.empty()) return;
+
+  RasterTarget target{texture_->data(), w, h};
+  for (const PixelBox& r : rects) {
+    for (int y = r.y0; y < r.y1; ++y) std::memset(target.pixels + (size_t(y) * w + r.x0) * 4, 0, size_t(r.x1 - r.x0) * 4);
+    for (const auto& item : now_.items) {
+      if (!item.box.intersects(r)) continue;
+      for (uint32_t k = 0; k < item.commandCount; ++k) {
+        const RasterCommand& c = now_.commands[item.firstCommand + k];
+        if (c.box.intersects(r)) rasterize(target, c, now_.vertices.data(), now_.indices.data(), r);
+      }
+    }
+    // What kind of tile each one is now, for drawing the cache out.
+    for (int ty = r.y0 / kTile; ty * kTile < r.y1; ++ty)
+      for (int tx = r.x0 / kTile; tx * kTile < r.x1; ++tx) {
+        const int x0 = tx * kTile, x1 = std::min(w, x0 + kTile), y0 = ty * kTile, y1 = std::min(h, y0 + kTile);
+        bool anyOpaque = false, anyClear = false, anyPartial = false;
+        for (int y = y0; y < y1 && !anyPartial; ++y) {
+          const uint8_t* p = target.pixels + (size_t(y) * w + x0) * 4 + 3;
+          for (int x = x0; x < x1; ++x, p += 4) {
+            if (*p == 255) anyOpaque = true;
+            else if (*p == 0) anyClear = true;
+            else anyPartial = true;
+          }
+        }
+        kinds_[size_t(ty) * tilesX_ + tx] = anyPartial || (anyOpaque && anyClear) ? Partial : anyOpaque ? Opaque : Empty;
+      }
+    texture_->applyRect({r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0});
+    lastRepainted_ += uint64_t(r.x1 - r.x0) * uint64_t(r.y1 - r.y0);
+  }
+  totalRepainted_ += lastRepainted_;
+}
+
+void CanvasCache::composite(RenderContext& ctx) {
+  SDL_Texture* gpu = texture_->gpuTexture(ctx.sdl);
+  if (!gpu) return;
+  const int w = texture_->width(), h = texture_->height();
+  int copies = 0;
+  auto copy = [&](const SDL_Rect& r, Kind k) {
+    SDL_SetTextureBlendMode(gpu, k == Opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_RenderCopy(ctx.sdl, gpu, &r, &r);
+    ++copies;
+  };
+  if (std::all_of(kinds_.begin(), kinds_.end(), [](Kind k) { return k == Opaque; })) {
+    copy({0, 0, w, h}, Opaque);
+  } else {
+    // Runs of one kind along each tile row, joined with identical runs of the rows below.
+    struct Run {
+      int x0, x1;
+      Kind kind;
+      int y0;
+    };
+    std::vector<Run> open, row;
+    auto flush = [&](const Run& r, int y1) { copy({r.x0, r.y0, r.x1 - r.x0, std::min(h, y1) - r.y0}, r.kind); };
+    for (int ty = 0; ty <= tilesY_; ++ty) {
+      row.clear();
+      if (ty < tilesY_)
+        for (int tx = 0; tx < tilesX_;) {
+          Kind k = kinds_[size_t(ty) * tilesX_ + tx];
+          int end = tx + 1;
+          while (end < tilesX_ && kinds_[size_t(ty) * tilesX_ + end] == k) ++end;
+          if (k != Empty) row.push_back({tx * kTile, std::min(w, end * kTile), k, ty * kTile});
+          tx = end;
+        }
+      bool same = row.size() == open.size() &&
+                  std::equal(row.begin(), row.end(), open.begin(),
+                             [](const Run& a, const Run& b) { return a.x0 == b.x0 && a.x1 == b.x1 && a.kind == b.kind; });
+      if (same && ty < tilesY_) continue;
+      for (const Run& r : open) flush(r, ty * kTile);
+      open = row;
+    }
+  }
+  if (ctx.stats) ctx.stats->drawCalls += copies;
+}
+
+void CanvasCache::draw(Canvas& canvas, RenderContext& ctx) {
+  if (!ctx.sdl) return;
+  int w = ctx.targetWidth, h = ctx.targetHeight;
+  if (w <= 0 || h <= 0) SDL_GetRendererOutputSize(ctx.sdl, &w, &h);
+  if (w <= 0 || h <= 0) return;
+  record(canvas, ctx.sdl, ctx.worldToTarget, w, h);
+  if (!everything_) markChanges();
+  repaint();
+  composite(ctx);
+  if (g_verify) {
+    CanvasCache fresh;
+    fresh.paintAll(canvas, ctx.sdl, ctx.worldToTarget, w, h);
+    ++g_verified;
+    std::string diff = differenceFrom(fresh);
+    if (!diff.empty()) {
+      ++g_differing;
+      logError("UI cache: canvas ", canvas.node().name(), " differs from a full redraw: ", diff);
+    }
+  }
+}
+
+void CanvasCache::paintAll(Canvas& canvas, SDL_Renderer* sdl, const Affine2& worldToTarget, int w, int h) {
+  record(canvas, sdl, worldToTarget, w, h);
+  everything_ = true;
+  repaint();
+}
+
+std::string CanvasCache::differenceFrom(const CanvasCache& fresh) const {
+  if (!texture_ || !fresh.texture_) return texture_ == fresh.texture_ ? "" : "one of them has no pixels";
+  const int w = texture_->width(), h = texture_->height();
+  if (fresh.texture_->width() != w || fresh.texture_->height() != h) return "sizes differ";
+  const uint8_t *a = texture_->data(), *b = fresh.texture_->data();
+  for (int y = 0; y < h; ++y)
+    if (std::memcmp(a + size_t(y) * w * 4, b + size_t(y) * w * 4, size_t(w) * 4) != 0)
+      for (int x = 0; x < w; ++x) {
+        const uint8_t *p = a + (size_t(y) * w + x) * 4, *q = b + (size_t(y) * w + x) * 4;
+        if (std::memcmp(p, q, 4) == 0) continue;
+        return concat("pixel (", x, ", ", y, ") is ", int(p[0]), ",", int(p[1]), ",", int(p[2]), ",", int(p[3]),
+                      ", a full redraw gives ", int(q[0]), ",", int(q[1]), ",", int(q[2]), ",", int(q[3]));
+      }
+  if (kinds_ != fresh.kinds_) return "the tiles' kinds differ";
+  return {};
+}
+
+}  // namespace eng

@@ -1,0 +1,108 @@
+#pragma once
+// A canvas's finished pixels, kept between frames and mended where something changed.
+//
+// Every frame the canvas's tree is drawn into a RecordingUiPainter: each graphic leaves its
+// triangles (in target pixels), its texture and version, its clip box and a signature of all of
+// it. Compared with the last frame's record, a graphic that appeared, went, changed (text, sprite,
+// colour, alpha, fill, rect, position, scroll offset, mask) or moved in the draw order marks the
+// pixels it covered and covers as dirty, in 32-pixel tiles. Only dirty tiles are painted again —
+// cleared, then every graphic reaching them drawn in tree order by the CPU rasteriser (UiRaster.h)
+// — and only they are uploaded. Moving, turning and fading widgets thus cost their own area.
+//
+// The cache is then drawn onto the target in runs of tiles: opaque runs copied, partly transparent
+// ones blended, empty ones skipped. Draw order, masks and canvas groups are those of the tree walk
+// itself, so a cached frame is pixel for pixel the frame a full redraw gives (verify() checks it).
+#include <SDL2/SDL_rect.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ui/UiPainter.h"
+#include "engine/ui/UiRaster.h"
+
+struct SDL_Renderer;
+
+namespace eng {
+
+class Canvas;
+class Texture;
+struct RenderContext;
+
+class RecordingUiPainter : public UiPainter {
+public:
+  struct Item {
+    const Graphic* graphic = nullptr;
+    uint32_t firstCommand = 0, commandCount = 0;
+    uint64_t signature = 0;
+    PixelBox box;
+  };
+  void reset(SDL_Renderer* sdl, const Affine2& worldToTarget, int targetW, int targetH);
+  void beginGraphic(const Graphic* g) override;
+  void triangles(Texture* texture, const UiVertex* vertices, int vertexCount, const int* indices, int indexCount) override;
+  SDL_Renderer* sdl() const override { return sdl_; }
+  float pixelScale() const override;
+
+  std::vector<RasterVertex> vertices;
+  std::vector<int> indices;
+  std::vector<RasterCommand> commands;
+  std::vector<Item> items;
+
+protected:
+  void submit(Texture*, const UiVertex*, int, const int*, int) override {}
+
+private:
+  SDL_Renderer* sdl_ = nullptr;
+  Affine2 worldToTarget_;
+  int w_ = 0, h_ = 0;
+  bool open_ = false;  // an item is being filled
+};
+
+class CanvasCache {
+public:
+  static constexpr int kTile = 32;
+  CanvasCache();
+  ~CanvasCache();
+  CanvasCache(const CanvasCache&) = delete;
+  CanvasCache& operator=(const CanvasCache&) = delete;
+
+  // Records the canvas's tree, mends the cached pixels and draws them into ctx's target.
+  void draw(Canvas& canvas, RenderContext& ctx);
+  // Records and paints the whole canvas from nothing, without drawing it anywhere.
+  void paintAll(Canvas& canvas, SDL_Renderer* sdl, const Affine2& worldToTarget, int targetW, int targetH);
+  // Empty when this cache holds the same pixels (and tile kinds) as `fresh`; otherwise where not.
+  std::string differenceFrom(const CanvasCache& fresh) const;
+
+  // Pixels painted again in the last draw (0 when nothing changed), and in all draws.
+  uint64_t lastRepaintedPixels() const { return lastRepainted_; }
+  uint64_t totalRepaintedPixels() const { return totalRepainted_; }
+  const Texture* pixels() const { return texture_.get(); }
+
+  // Every frame of every canvas also painted from nothing and compared (slow; QA runs): the
+  // differences are logged, and counted here.
+  static void setVerify(bool on);
+  static bool verifying();
+  static uint64_t framesVerified();
+  static uint64_t framesDiffering();
+
+private:
+  enum Kind : uint8_t { Empty, Opaque, Partial };
+  void record(Canvas& canvas, SDL_Renderer* sdl, const Affine2& worldToTarget, int w, int h);
+  // Marks what differs between the previous record and the current one.
+  void markChanges();
+  void markBox(const PixelBox& b);
+  void repaint();
+  void composite(RenderContext& ctx);
+
+  RecordingUiPainter now_, before_;
+  std::shared_ptr<Texture> texture_;
+  int tilesX_ = 0, tilesY_ = 0;
+  std::vector<uint8_t> dirty_;
+  std::vector<Kind> kinds_;
+  bool everything_ = true;
+  uint64_t lastRepainted_ = 0, totalRepainted_ = 0;
+  std::vector<SDL_Rect> runs_;
+};
+
+}  // namespace eng
