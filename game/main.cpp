@@ -15,6 +15,7 @@
 #include "examples/Showcase.h"
 #include "game/boot/SortingLayers.h"
 #include "game/events/leaderboard/LeaderboardGenerator.h"
+#include "game/boot/BootComponents.h"
 #include "game/services/ServiceComponents.h"
 
 int main(int argc, char** argv) {
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
   eng::registerRenderComponents();
   eng::registerParticleComponents();
   stylora::registerServiceComponents();
+  stylora::registerBootComponents();
   stylora::LeaderboardGenerator::registerType();
   examples::registerExampleComponents();
 

@@ -47,6 +47,8 @@ Picture drawNamedAvatar(const std::string& name);   // the 9 leaderboard avatar 
 // canvases "Mask/<renderer name>.png", screen art (panels, buttons, tabs, locks, "icon_soft", "icon_hard", keys,
 // chests, trophies, sparkles, ...). Writes them under resourceRoot; returns the relative paths written.
 std::vector<std::string> writeFixedArt(const std::filesystem::path& resourceRoot);
+// The boot screen's country backgrounds and emblem, and the versus card of the match transition (ui/boot/).
+std::vector<std::string> writeBootArt(const std::filesystem::path& resourceRoot);
 
 // --- Placement helpers (additions to the contract) ---
 constexpr int kCanvasWidth = eng::design::kWidth, kCanvasHeight = eng::design::kHeight;  // every position refers to it

@@ -11,6 +11,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
 #include "engine/net/DeviceServices.h"
+#include "engine/render/PictureCache.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/PrefStore.h"
 #include "engine/time/Time.h"
@@ -92,7 +93,11 @@ bool App::init(std::string& error) {
   setLogFile(dataDir_ / "debug.log");
 
   if (!config_.resources.empty()) {
-    setResourceRoot(config_.resources);
+    std::string why;
+    if (!setResourceRoot(config_.resources, &why)) {
+      error = concat("Cannot use --resources: ", why);
+      return false;
+    }
   } else if (char* base = SDL_GetBasePath()) {
     std::filesystem::path root = std::filesystem::path(base) / "resources";
     SDL_free(base);
@@ -112,6 +117,9 @@ bool App::init(std::string& error) {
   if (config_.headless && config_.seed) installDeviceClock(std::make_unique<FixedDeviceClock>(kSeededDeviceClockStart, 0, true));
 
   if (config_.headless) {
+    // Pictures decoded in the background arrive in the frame after they were asked for, run after
+    // run, so the pixels repeat.
+    addFrameHook(FramePhase::EndOfFrame, [] { pictures().waitForDecodes(); });
     // ARGB8888, the format every texture is uploaded in: copies onto the canvas need no conversion.
     canvas_ = SDL_CreateRGBSurfaceWithFormat(0, kCanvasWidth, kCanvasHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     renderer_ = canvas_ ? SDL_CreateSoftwareRenderer(canvas_) : nullptr;

@@ -36,7 +36,7 @@ const char* appUsage() {
          "  --screenshot FILE   save the last frame as PNG at exit\n"
          "  --data-dir DIR      persistent data folder (preferences, cache, debug.log)\n"
          "  --scene NAME        start scene (default: the first scene of the build list)\n"
-         "  --resources DIR     built-in resource root (default: resources beside the executable)\n"
+         "  --resources DIR|FILE built-in resources: the folder or its pack, e.g. resources.pak (default: resources beside the executable)\n"
          "  --server URL        content server base URL\n"
          "  --offline           never touch the network\n"
          "  --script FILE       run an automation script\n"

@@ -71,7 +71,7 @@ void Audio::logPlayed(std::string_view kind, std::string_view name, bool muted) 
 }
 
 namespace {
-std::optional<std::filesystem::path> soundFile(std::string_view name) {
+std::optional<std::string> soundResource(std::string_view name) {
   if (name.empty() || !isSafeRelativePath(name)) return std::nullopt;
   return findResource(concat("sounds/", name));
 }
@@ -83,12 +83,13 @@ void warnOnce(std::string_view what, std::string_view name) {
 
 Mix_Chunk* Audio::chunk(std::string_view name) {
   if (auto it = chunks_.find(name); it != chunks_.end()) return it->second;
-  auto file = soundFile(name);
-  if (!file) {
+  auto stored = soundResource(name);
+  SDL_RWops* rw = stored ? openResourceStream(*stored) : nullptr;
+  if (!rw) {
     warnOnce("no sound named", name);
     return nullptr;
   }
-  Mix_Chunk* c = Mix_LoadWAV(file->string().c_str());
+  Mix_Chunk* c = Mix_LoadWAV_RW(rw, 1);
   if (!c) warnOnce("cannot decode sound", name);
   chunks_.emplace(std::string(name), c);
   return c;
@@ -96,18 +97,20 @@ Mix_Chunk* Audio::chunk(std::string_view name) {
 
 Mix_Music* Audio::musicFile(std::string_view name) {
   if (auto it = musics_.find(name); it != musics_.end()) return it->second;
-  auto file = soundFile(name);
-  if (!file) {
+  auto stored = soundResource(name);
+  SDL_RWops* rw = stored ? openResourceStream(*stored) : nullptr;
+  if (!rw) {
     warnOnce("no music named", name);
     return nullptr;
   }
-  Mix_Music* m = Mix_LoadMUS(file->string().c_str());
+  // Music streams from its stream while it plays; the stream owns the bytes and goes with it.
+  Mix_Music* m = Mix_LoadMUS_RW(rw, 1);
   if (!m) warnOnce("cannot decode music", name);
   musics_.emplace(std::string(name), m);
   return m;
 }
 
-bool Audio::soundKnown(std::string_view name) { return soundFile(name).has_value(); }
+bool Audio::soundKnown(std::string_view name) { return soundResource(name).has_value(); }
 
 void Audio::playMusic(std::string_view name, float fadeIn, bool loop) {
   music_ = std::string(name);

@@ -16,6 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/input/Input.h"
+#include "engine/locale/Localization.h"
 #include "engine/render/Image.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
@@ -64,7 +65,7 @@ const VerbRule kVerbs[] = {
     {"focus", 1, 1},       {"screenshot", 1, 1},  {"dump-tree", 1, 1},    {"dump-prefs", 1, 1},
     {"dump-audio", 1, 1},  {"set-pref", 3, -1},   {"delete-pref", 1, 1},  {"set-setting", 2, -1},
     {"expect", 2, -1},     {"expect-pref", 2, -1}, {"expect-log", 1, -1}, {"scene", 1, 1},
-    {"instantiate", 1, 2}, {"quit", 0, 0},
+    {"instantiate", 1, 2}, {"wait-texts", 0, 1},  {"check-texts", 0, 0}, {"quit", 0, 0},
 };
 
 // Lines that seed a fresh install when they open a script: they run before the start scene is built.
@@ -140,6 +141,24 @@ bool registerVerb(std::string name, VerbParser parser, VerbRunner runner) {
   return true;
 }
 
+bool addVerb(std::string verb, int minArgs, int maxArgs, VerbHandler run) {
+  if (!run) return registerVerb(std::move(verb), nullptr, nullptr);
+  std::string name = verb;
+  auto parser = [name, minArgs, maxArgs](const Command& c, std::string& error) {
+    int n = int(c.args.size());
+    if (n >= minArgs && (maxArgs < 0 || n <= maxArgs)) return true;
+    error = concat("\"", name, "\" takes ", minArgs, maxArgs == minArgs ? "" : maxArgs < 0 ? " or more" : concat(" to ", maxArgs),
+                   " argument(s), got ", n);
+    return false;
+  };
+  auto runner = [run = std::move(run)](VerbCall& call) {
+    call.failure = run(call.command.args);
+    call.waitFrames = 2;
+    return VerbResult::Done;
+  };
+  return registerVerb(std::move(verb), std::move(parser), std::move(runner));
+}
+
 void unregisterVerb(std::string_view name) {
   if (auto it = registeredVerbs().find(name); it != registeredVerbs().end()) registeredVerbs().erase(it);
 }
@@ -200,6 +219,7 @@ bool parseScript(const std::string& text, std::vector<Command>& out, std::string
     };
     if (c.verb == "wait" && !needNumber(0)) return false;
     if (c.verb == "wait-for" && n == 2 && !needNumber(1)) return false;
+    if (c.verb == "wait-texts" && n == 1 && !needNumber(0)) return false;
     // press takes a node path or two coordinates.
     if ((c.verb == "tap-at" || c.verb == "move" || (c.verb == "press" && n == 2)) && (!needNumber(0) || !needNumber(1)))
       return false;
@@ -449,6 +469,35 @@ bool Driver::run(const Command& c) {
       return true;
     }
     return false;
+  }
+  if (c.verb == "wait-texts") {
+    // The string tables load off the main thread: a check of texts waits for them, not for a time.
+    if (waitForDeadline_ < 0) waitForDeadline_ = gameTime().realtimeSinceStartup() + (a.empty() ? 10.0 : num(0));
+    if (Localization::get().ready() && !Localization::get().selectionInProgress()) {
+      waitForDeadline_ = -1;
+      return true;
+    }
+    if (gameTime().realtimeSinceStartup() >= waitForDeadline_) {
+      waitForDeadline_ = -1;
+      fail(c, "the string tables did not arrive");
+      return true;
+    }
+    return false;
+  }
+  if (c.verb == "check-texts") {
+    if (!Localization::get().ready()) return fail(c, "the string tables are not in yet (wait-texts first)"), true;
+    int missing = 0;
+    scenes().forEachRoot([&](Node& root) {
+      root.visit([&](Node& n) {
+        for (auto* t : n.getComponents<LocalizedText>())
+          if (!t->entry().empty() && !Localization::get().hasEntry(t->entry())) {
+            ++missing;
+            logError("No string-table entry \"", t->entry(), "\" (LocalizedText on ", n.path(), ")");
+          }
+      });
+    });
+    if (missing) fail(c, concat(missing, " localized label(s) name an entry no string table has"));
+    return true;
   }
   if (c.verb == "tap") {
     std::string why;

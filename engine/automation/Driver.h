@@ -56,6 +56,11 @@ using VerbRunner = std::function<VerbResult(VerbCall& call)>;
 bool registerVerb(std::string name, VerbParser parser, VerbRunner runner);
 // Drops a registered verb (tests).
 void unregisterVerb(std::string_view name);
+// The short form for a verb that acts at once: `minArgs`..`maxArgs` words (-1: no upper bound),
+// `run` answers "" when done or the reason it failed; the driver then runs two frames, as after
+// `scene`. False as registerVerb.
+using VerbHandler = std::function<std::string(const std::vector<std::string>& args)>;
+bool addVerb(std::string verb, int minArgs, int maxArgs, VerbHandler run);
 
 // A node by path from a root of the active scene or the persistent root.
 Node* findPath(const std::string& path);

@@ -2,24 +2,140 @@
 
 #include <unistd.h>
 
+#include <SDL2/SDL_rwops.h>
+
+#include <algorithm>
 #include <atomic>
+#include <memory>
+#include <mutex>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/core/ResourcePack.h"
 
 namespace eng {
 namespace {
-std::filesystem::path& rootRef() {
-  static std::filesystem::path root = std::filesystem::path(STYLORA_BINARY_DIR) / "resources";
-  return root;
-}
 const char* const kExtensions[] = {".json", ".png", ".jpg", ".txt", ".bytes", ".wav", ".ogg", ".scene"};
+
+struct Backend {
+  virtual ~Backend() = default;
+  virtual std::optional<uint64_t> size(const std::string& stored) const = 0;
+  virtual std::optional<std::vector<uint8_t>> read(const std::string& stored) const = 0;
+  virtual std::vector<std::string> list() const = 0;
+};
+
+struct FolderBackend final : Backend {
+  explicit FolderBackend(std::filesystem::path r) : root(std::move(r)) {}
+  std::optional<uint64_t> size(const std::string& stored) const override {
+    std::error_code ec;
+    std::filesystem::path p = root / stored;
+    if (!std::filesystem::is_regular_file(p, ec)) return std::nullopt;
+    auto n = std::filesystem::file_size(p, ec);
+    if (ec) return std::nullopt;
+    return uint64_t(n);
+  }
+  std::optional<std::vector<uint8_t>> read(const std::string& stored) const override {
+    std::error_code ec;
+    std::filesystem::path p = root / stored;
+    if (!std::filesystem::is_regular_file(p, ec)) return std::nullopt;
+    return readFileBytes(p);
+  }
+  std::vector<std::string> list() const override {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+      if (it->is_regular_file(ec)) out.push_back(std::filesystem::relative(it->path(), root, ec).generic_string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  std::filesystem::path root;
+};
+
+struct PackBackend final : Backend {
+  explicit PackBackend(std::unique_ptr<ResourcePack> p) : pack(std::move(p)) {}
+  std::optional<uint64_t> size(const std::string& stored) const override { return pack->size(stored); }
+  std::optional<std::vector<uint8_t>> read(const std::string& stored) const override { return pack->read(stored); }
+  std::vector<std::string> list() const override { return pack->names(); }
+  std::unique_ptr<ResourcePack> pack;
+};
+
+struct Root {
+  std::mutex mutex;
+  std::filesystem::path given = std::filesystem::path(STYLORA_BINARY_DIR) / "resources";
+  std::shared_ptr<const Backend> backend = std::make_shared<FolderBackend>(given);
+  std::atomic<uint64_t> generation{1};
+};
+Root& root() {
+  static Root r;
+  return r;
+}
+std::shared_ptr<const Backend> backend() {
+  Root& r = root();
+  std::lock_guard lock(r.mutex);
+  return r.backend;
+}
+
+// The stored name and the back end that holds it.
+std::optional<std::string> resolve(const Backend& b, std::string_view name) {
+  if (!isSafeRelativePath(name)) {
+    logWarning("Resource name refused: ", name);
+    return std::nullopt;
+  }
+  std::string base(name);
+  if (b.size(base)) return base;
+  for (const char* ext : kExtensions) {
+    std::string p = base + ext;
+    if (b.size(p)) return p;
+  }
+  return std::nullopt;
+}
+
+// An SDL stream that owns the bytes it reads.
+struct OwnedBytes {
+  std::vector<uint8_t> bytes;
+};
+int SDLCALL closeOwned(SDL_RWops* rw) {
+  if (rw) {
+    delete static_cast<OwnedBytes*>(rw->hidden.unknown.data1);
+    SDL_FreeRW(rw);
+  }
+  return 0;
+}
 }  // namespace
 
-void setResourceRoot(const std::filesystem::path& root) { rootRef() = root; }
-const std::filesystem::path& resourceRoot() { return rootRef(); }
+bool setResourceRoot(const std::filesystem::path& path, std::string* error) {
+  std::shared_ptr<const Backend> next;
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    next = std::make_shared<FolderBackend>(path);
+  } else if (std::filesystem::is_regular_file(path, ec)) {
+    std::string why;
+    auto pack = ResourcePack::open(path, &why);
+    if (!pack) {
+      if (error) *error = why;
+      logError(why);
+      return false;
+    }
+    next = std::make_shared<PackBackend>(std::move(pack));
+  } else {
+    std::string why = concat("No resource folder or pack at ", path.string());
+    if (error) *error = why;
+    logError(why);
+    return false;
+  }
+  Root& r = root();
+  std::lock_guard lock(r.mutex);
+  r.given = path;
+  r.backend = std::move(next);
+  ++r.generation;
+  return true;
+}
+
+const std::filesystem::path& resourceRoot() { return root().given; }
+uint64_t resourceGeneration() { return root().generation.load(); }
 
 bool isSafeRelativePath(std::string_view path) {
   if (path.empty()) return false;
@@ -37,21 +153,49 @@ bool isSafeRelativePath(std::string_view path) {
   return true;
 }
 
-std::optional<std::filesystem::path> findResource(std::string_view name) {
-  if (!isSafeRelativePath(name)) {
-    logWarning("Resource name refused: ", name);
-    return std::nullopt;
-  }
-  std::error_code ec;
-  std::filesystem::path base = rootRef() / std::filesystem::path(std::string(name));
-  if (std::filesystem::is_regular_file(base, ec)) return base;
-  for (const char* ext : kExtensions) {
-    std::filesystem::path p = base;
-    p += ext;
-    if (std::filesystem::is_regular_file(p, ec)) return p;
-  }
-  return std::nullopt;
+std::optional<std::string> findResource(std::string_view name) { return resolve(*backend(), name); }
+
+std::optional<uint64_t> resourceSize(std::string_view name) {
+  auto b = backend();
+  auto stored = resolve(*b, name);
+  if (!stored) return std::nullopt;
+  return b->size(*stored);
 }
+
+std::optional<std::vector<uint8_t>> readResourceBytes(std::string_view name) {
+  auto b = backend();
+  auto stored = resolve(*b, name);
+  if (!stored) return std::nullopt;
+  return b->read(*stored);
+}
+
+std::optional<std::string> readResourceText(std::string_view name) {
+  auto bytes = readResourceBytes(name);
+  if (!bytes) return std::nullopt;
+  return std::string(bytes->begin(), bytes->end());
+}
+
+SDL_RWops* openResourceStream(std::string_view name) {
+  auto bytes = readResourceBytes(name);
+  if (!bytes) return nullptr;
+  auto* owned = new OwnedBytes{std::move(*bytes)};
+  // A memory stream over the bytes, closed by our own close so the bytes go with it.
+  SDL_RWops* mem = SDL_RWFromConstMem(owned->bytes.empty() ? nullptr : owned->bytes.data(), int(owned->bytes.size()));
+  if (!mem) {
+    // SDL refuses an empty buffer: an empty resource reads as nothing.
+    static const uint8_t none = 0;
+    mem = SDL_RWFromConstMem(&none, 0);
+    if (!mem) {
+      delete owned;
+      return nullptr;
+    }
+  }
+  mem->hidden.unknown.data1 = owned;
+  mem->close = closeOwned;
+  return mem;
+}
+
+std::vector<std::string> listResources() { return backend()->list(); }
 
 std::optional<std::vector<uint8_t>> readFileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -66,18 +210,6 @@ std::optional<std::string> readFileText(const std::filesystem::path& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-std::optional<std::vector<uint8_t>> readResourceBytes(std::string_view name) {
-  auto p = findResource(name);
-  if (!p) return std::nullopt;
-  return readFileBytes(*p);
-}
-
-std::optional<std::string> readResourceText(std::string_view name) {
-  auto p = findResource(name);
-  if (!p) return std::nullopt;
-  return readFileText(*p);
 }
 
 bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes) {

@@ -47,6 +47,7 @@ struct RenderStats {
   int renderablesDrawn = 0; // renderables drawn live this frame
   int cachedDraws = 0;      // flattened layer textures drawn this frame
   uint64_t maskBakes = 0;   // mask composites recomputed (running total)
+  uint64_t maskRegionBakes = 0;  // of those, recomputed only where the picture was painted
   uint64_t flattenBakes = 0;// flattened layer textures rebuilt, wholly or in part (running total)
   uint64_t partialBakes = 0;// of those, rebuilt only where something changed
 };

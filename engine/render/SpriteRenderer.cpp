@@ -26,6 +26,14 @@ bool nearlyEqual(const Affine2& x, const Affine2& y) {
          close(x.tx, y.tx, 1e-3f) && close(x.ty, y.ty, 1e-3f);
 }
 bool sameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+// The part of the sprite's rectangle that lies on its texture: what the composite holds.
+SDL_Rect onTexture(SDL_Rect r, const Texture& tex) {
+  r.x = std::clamp(r.x, 0, tex.width());
+  r.y = std::clamp(r.y, 0, tex.height());
+  r.w = std::clamp(r.w, 0, tex.width() - r.x);
+  r.h = std::clamp(r.h, 0, tex.height() - r.y);
+  return r;
+}
 }  // namespace
 
 Affine2 SpriteRenderer::imageToWorld() const {
@@ -114,21 +122,57 @@ void SpriteRenderer::prepareMasks(const std::vector<const SpriteMask*>& masks, R
     return;
   }
   const Texture& tex = *sprite_->texture;
-  bool same = maskState_ == MaskState::Composite && masked_ && bakedSpriteTex_ == tex.id() &&
-              bakedSpriteVersion_ == tex.version() && sameRect(bakedRect_, sprite_->rect) &&
-              bakedInteraction_ == interaction_ && maskKeyMatches(key);
-  if (same) return;
+  const bool sameSetup = maskState_ == MaskState::Composite && masked_ && bakedSpriteTex_ == tex.id() &&
+                         sameRect(bakedRect_, sprite_->rect) && bakedInteraction_ == interaction_ &&
+                         maskKeyMatches(key);
+  if (sameSetup && bakedSpriteVersion_ == tex.version()) return;
+  if (sameSetup) {
+    // Only the picture was painted (a brush stroke): the coverage still holds, so redo the
+    // composite where the paint landed and leave the rest.
+    SDL_Rect changed = tex.changedSince(bakedSpriteVersion_);
+    SDL_Rect r = onTexture(sprite_->rect, tex);
+    SDL_Rect within;
+    if (SDL_IntersectRect(&changed, &r, &within) == SDL_FALSE) {
+      bakedSpriteVersion_ = tex.version();  // painted outside what this renderer shows
+      return;
+    }
+    SDL_Rect local{within.x - r.x, within.y - r.y, within.w, within.h};
+    if (int64_t(local.w) * local.h < int64_t(masked_->width()) * masked_->height()) {
+      bakeRegion(local);
+      if (stats) {
+        ++stats->maskBakes;
+        ++stats->maskRegionBakes;
+      }
+      return;
+    }
+  }
   bake(key);
   if (stats) ++stats->maskBakes;
 }
 
+void SpriteRenderer::bakeRegion(const SDL_Rect& local) {
+  const Texture& tex = *sprite_->texture;
+  const SDL_Rect r = onTexture(sprite_->rect, tex);
+  const int w = masked_->width();
+  const bool inside = interaction_ == MaskInteraction::VisibleInsideMask;
+  uint8_t* out = masked_->data();
+  for (int v = local.y; v < local.y + local.h; ++v) {
+    const uint8_t* src = tex.data() + (size_t(r.y + v) * tex.width() + r.x + local.x) * 4;
+    uint8_t* dst = out + (size_t(v) * w + local.x) * 4;
+    std::memcpy(dst, src, size_t(local.w) * 4);
+    const uint8_t* crow = &cover_[size_t(v) * w + local.x];
+    for (int u = 0; u < local.w; ++u)
+      if (bool(crow[u]) != inside) dst[u * 4 + 3] = 0;
+  }
+  masked_->markDirty(local);
+  masked_->apply();
+  bakedSpriteVersion_ = tex.version();
+  ++maskVersion_;
+}
+
 void SpriteRenderer::bake(const std::vector<MaskKeyEntry>& key) {
   const Texture& tex = *sprite_->texture;
-  SDL_Rect r = sprite_->rect;
-  r.x = std::clamp(r.x, 0, tex.width());
-  r.y = std::clamp(r.y, 0, tex.height());
-  r.w = std::clamp(r.w, 0, tex.width() - r.x);
-  r.h = std::clamp(r.h, 0, tex.height() - r.y);
+  const SDL_Rect r = onTexture(sprite_->rect, tex);
   const int w = std::max(1, r.w), h = std::max(1, r.h);
 
   // Coverage: 1 where any mask is opaque at the pixel's centre.

@@ -63,6 +63,9 @@ private:
   };
   bool maskKeyMatches(const std::vector<MaskKeyEntry>& key) const;
   void bake(const std::vector<MaskKeyEntry>& key);
+  // Redoes the composite inside one rectangle of it (composite pixels) after the picture was
+  // painted there; the masks and the coverage are what they were.
+  void bakeRegion(const SDL_Rect& local);
 
   std::shared_ptr<Sprite> sprite_;
   float ppu_ = 100.f;

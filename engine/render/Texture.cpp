@@ -11,12 +11,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/render/Image.h"
+#include "engine/render/PictureCache.h"
 
 namespace eng {
 
 namespace {
 std::atomic<uint64_t> nextTextureId{1};
-std::atomic<uint64_t> nextVersion{2};
 // Textures holding a GPU copy, so a renderer going away can take its copies with it.
 std::unordered_set<Texture*>& gpuHolders() {
   static std::unordered_set<Texture*> set;
@@ -42,11 +42,31 @@ Texture::Texture(int width, int height, Color32 fill) : id_(nextTextureId++) {
 
 Texture::~Texture() { releaseGpu(); }
 
-bool Texture::loadImage(std::span<const uint8_t> bytes) {
+std::shared_ptr<Texture> Texture::copy() const {
+  auto t = std::make_shared<Texture>(1, 1);
+  t->width_ = width_;
+  t->height_ = height_;
+  t->pixels_ = pixels_;
+  t->apply();
+  return t;
+}
+
+bool Texture::refusePaint(const char* what) const {
+  if (!shared_) return false;
+  // Once per texture: a stroke would otherwise log every frame.
+  static std::unordered_set<uint64_t> told;
+  if (told.insert(id_).second)
+    logError("Texture::", what, ": refused, the picture is shared by every renderer that shows it; paint a copy");
+  return true;
+}
+
+bool Texture::loadImage(std::span<const uint8_t> bytes, std::string_view name) {
+  if (refusePaint("loadImage")) return false;
   std::string why;
   auto img = decodeImage(bytes, &why);
   if (!img) {
-    logWarning("Picture not decoded (", bytes.size(), " bytes): ", why);
+    logWarning("Picture not decoded: ", name.empty() ? std::string_view("(unnamed)") : name, " (", bytes.size(),
+               " bytes): ", why);
     return false;
   }
   setImage(img->width, img->height, std::move(img->rgba));
@@ -54,13 +74,16 @@ bool Texture::loadImage(std::span<const uint8_t> bytes) {
 }
 
 void Texture::setImage(int width, int height, std::vector<uint8_t> rgba) {
+  if (refusePaint("setImage")) return;
   if (width <= 0 || height <= 0 || rgba.size() != size_t(width) * height * 4) {
     logWarning("Texture::setImage: ", width, " x ", height, " does not match ", rgba.size(), " bytes");
     return;
   }
+  if (width != width_ || height != height_) history_.clear();
   width_ = width;
   height_ = height;
   pixels_ = std::move(rgba);
+  dirty_ = {0, 0, 0, 0};
   apply();
 }
 
@@ -72,7 +95,8 @@ Color Texture::getPixel(int x, int y) const {
 }
 
 void Texture::setPixel(int x, int y, Color c) {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  if (x < 0 || y < 0 || x >= width_ || y >= height_ || refusePaint("setPixel")) return;
+  markDirty({x, height_ - 1 - y, 1, 1});
   uint8_t* p = &pixels_[(size_t(height_ - 1 - y) * width_ + x) * 4];
   Color32 q = Color32::from(c);
   p[0] = q.r;
@@ -90,13 +114,20 @@ std::vector<Color> Texture::getPixels() const {
 }
 
 bool Texture::setPixels(std::span<const Color> colors) {
+  if (refusePaint("setPixels")) return false;
   if (colors.size() != size_t(width_) * height_) {
     logWarning("Texture::setPixels: ", colors.size(), " colours for ", width_, " x ", height_);
     return false;
   }
   size_t i = 0;
-  for (int y = 0; y < height_; ++y)
-    for (int x = 0; x < width_; ++x) setPixel(x, y, colors[i++]);
+  for (int y = 0; y < height_; ++y) {
+    uint8_t* p = &pixels_[size_t(height_ - 1 - y) * width_ * 4];
+    for (int x = 0; x < width_; ++x, p += 4) {
+      Color32 q = Color32::from(colors[i++]);
+      p[0] = q.r, p[1] = q.g, p[2] = q.b, p[3] = q.a;
+    }
+  }
+  markDirty({0, 0, width_, height_});
   return true;
 }
 
@@ -110,6 +141,7 @@ std::vector<Color32> Texture::getPixels32() const {
 }
 
 bool Texture::setPixels32(std::span<const Color32> colors) {
+  if (refusePaint("setPixels32")) return false;
   if (colors.size() != size_t(width_) * height_) {
     logWarning("Texture::setPixels32: ", colors.size(), " colours for ", width_, " x ", height_);
     return false;
@@ -118,10 +150,13 @@ bool Texture::setPixels32(std::span<const Color32> colors) {
     uint8_t* row = &pixels_[size_t(height_ - 1 - y) * width_ * 4];
     std::memcpy(row, &colors[size_t(y) * width_], size_t(width_) * 4);
   }
+  markDirty({0, 0, width_, height_});
   return true;
 }
 
 void Texture::fill(Color c) {
+  if (refusePaint("fill")) return;
+  markDirty({0, 0, width_, height_});
   Color32 q = Color32::from(c);
   for (size_t i = 0; i < pixels_.size(); i += 4) {
     pixels_[i] = q.r;
@@ -131,24 +166,148 @@ void Texture::fill(Color c) {
   }
 }
 
-void Texture::apply() {
-  version_ = nextVersion++;
-  bool op = true;
-  for (size_t i = 3; i < pixels_.size(); i += 4)
-    if (pixels_[i] != 255) {
-      op = false;
-      break;
-    }
-  opaque_ = op;
-  pendingWhole_ = true;
-  pending_.clear();
+SDL_Rect Texture::clipToImage(int x0, int y0, int x1, int y1) const {
+  x0 = std::max(x0, 0);
+  y0 = std::max(y0, 0);
+  x1 = std::min(x1, width_);
+  y1 = std::min(y1, height_);
+  if (x1 <= x0 || y1 <= y0) return {0, 0, 0, 0};
+  return {x0, y0, x1 - x0, y1 - y0};
 }
 
-void Texture::applyRect(const SDL_Rect& r) {
-  version_ = nextVersion++;
-  opaque_ = false;
-  SDL_Rect whole{0, 0, width_, height_}, part;
-  if (!pendingWhole_ && SDL_IntersectRect(&r, &whole, &part)) pending_.push_back(part);
+void Texture::markDirty(const SDL_Rect& r) {
+  SDL_Rect c = clipToImage(r.x, r.y, r.x + r.w, r.y + r.h);
+  if (c.w <= 0) return;
+  if (dirty_.w <= 0 || dirty_.h <= 0)
+    dirty_ = c;
+  else
+    SDL_UnionRect(&dirty_, &c, &dirty_);
+}
+
+void Texture::apply() {
+  static std::atomic<uint64_t> versions{2};
+  const uint64_t from = version_;
+  version_ = versions++;
+  const bool region = dirty_.w > 0 && dirty_.h > 0 && !(dirty_.w == width_ && dirty_.h == height_);
+  const SDL_Rect changed = region ? dirty_ : SDL_Rect{0, 0, width_, height_};
+  dirty_ = {0, 0, 0, 0};
+  if (region) {
+    // Only the painted area can have lost opacity.
+    for (int y = changed.y; y < changed.y + changed.h && opaque_; ++y) {
+      const uint8_t* p = &pixels_[(size_t(y) * width_ + changed.x) * 4 + 3];
+      for (int x = 0; x < changed.w; ++x, p += 4)
+        if (*p != 255) {
+          opaque_ = false;
+          break;
+        }
+    }
+  } else {
+    bool op = true;
+    for (size_t i = 3; i < pixels_.size(); i += 4)
+      if (pixels_[i] != 255) {
+        op = false;
+        break;
+      }
+    opaque_ = op;
+  }
+  // A stroke applies once a frame; a cache a few frames behind still finds its way back.
+  constexpr size_t kHistory = 16;
+  if (history_.size() >= kHistory) history_.erase(history_.begin());
+  history_.push_back({from, version_, changed});
+}
+
+SDL_Rect Texture::changedSince(uint64_t version) const {
+  const SDL_Rect whole{0, 0, width_, height_};
+  if (version == version_) return {0, 0, 0, 0};
+  SDL_Rect acc{0, 0, 0, 0};
+  for (auto it = history_.rbegin(); it != history_.rend(); ++it) {
+    if (acc.w <= 0 || acc.h <= 0)
+      acc = it->rect;
+    else
+      SDL_UnionRect(&acc, &it->rect, &acc);
+    if (it->from == version) return acc;
+    if (it->from < version) break;  // not a version this texture had
+  }
+  return whole;
+}
+
+namespace {
+// "Source over" of one straight-alpha colour with coverage sa (0..255) onto an RGBA pixel.
+inline void blendOver(uint8_t* p, const Color32& c, uint32_t sa) {
+  if (sa == 0) return;
+  const uint32_t da = p[3];
+  const uint32_t keep = da * (255 - sa);  // destination weight, scaled by 255
+  const uint32_t total = sa * 255 + keep; // output alpha, scaled by 255
+  if (total == 0) return;
+  const uint32_t half = total / 2;
+  p[0] = uint8_t((c.r * sa * 255 + p[0] * keep + half) / total);
+  p[1] = uint8_t((c.g * sa * 255 + p[1] * keep + half) / total);
+  p[2] = uint8_t((c.b * sa * 255 + p[2] * keep + half) / total);
+  p[3] = uint8_t((total + 127) / 255);
+}
+}  // namespace
+
+SDL_Rect Texture::stampDisc(Vec2 center, float radius, Color color, float alpha) {
+  if (refusePaint("stampDisc") || !(radius > 0.f)) return {0, 0, 0, 0};
+  const float strength = std::clamp(color.a, 0.f, 1.f) * std::clamp(alpha, 0.f, 1.f);
+  if (strength <= 0.f) return {0, 0, 0, 0};
+  // Image order: pixel row r has its centre at r + 0.5, the centre sits at height - y.
+  const float cx = center.x, cy = float(height_) - center.y;
+  const float reach = radius + 0.5f;
+  const SDL_Rect box = clipToImage(int(std::floor(cx - reach)), int(std::floor(cy - reach)), int(std::ceil(cx + reach)),
+                                   int(std::ceil(cy + reach)));
+  if (box.w <= 0) return box;
+  const Color32 c = Color32::from({color.r, color.g, color.b, 1.f});
+  const float inner = std::max(0.f, radius - 0.5f);
+  const float inner2 = inner * inner, outer2 = reach * reach;
+  const uint32_t full = uint32_t(std::lround(strength * 255.f));
+  for (int y = box.y; y < box.y + box.h; ++y) {
+    const float dy = (y + 0.5f) - cy;
+    uint8_t* row = &pixels_[(size_t(y) * width_) * 4];
+    for (int x = box.x; x < box.x + box.w; ++x) {
+      const float dx = (x + 0.5f) - cx;
+      const float d2 = dx * dx + dy * dy;
+      if (d2 >= outer2) continue;
+      uint32_t sa = full;
+      if (d2 > inner2) sa = uint32_t(std::lround(strength * std::clamp(reach - std::sqrt(d2), 0.f, 1.f) * 255.f));
+      blendOver(row + size_t(x) * 4, c, sa);
+    }
+  }
+  markDirty(box);
+  return box;
+}
+
+SDL_Rect Texture::stampBrush(const Texture& brush, Vec2 center, Color color, float alpha, float scale) {
+  if (refusePaint("stampBrush") || !(scale > 0.f)) return {0, 0, 0, 0};
+  const float strength = std::clamp(color.a, 0.f, 1.f) * std::clamp(alpha, 0.f, 1.f);
+  if (strength <= 0.f) return {0, 0, 0, 0};
+  const float w = brush.width() * scale, h = brush.height() * scale;
+  const float left = center.x - w * 0.5f, top = (float(height_) - center.y) - h * 0.5f;
+  const SDL_Rect box = clipToImage(int(std::floor(left)), int(std::floor(top)), int(std::ceil(left + w)),
+                                   int(std::ceil(top + h)));
+  if (box.w <= 0) return box;
+  const Color32 c = Color32::from({color.r, color.g, color.b, 1.f});
+  const uint32_t k = uint32_t(std::lround(strength * 256.f));  // 0..256
+  const float inv = 1.f / scale;
+  // Brush columns of the box's columns, looked up once.
+  std::vector<int> cols(size_t(box.w), -1);
+  for (int x = 0; x < box.w; ++x) {
+    int u = int(std::floor((box.x + x + 0.5f - left) * inv));
+    if (u >= 0 && u < brush.width()) cols[size_t(x)] = u;
+  }
+  for (int y = box.y; y < box.y + box.h; ++y) {
+    int v = int(std::floor((y + 0.5f - top) * inv));
+    if (v < 0 || v >= brush.height()) continue;
+    uint8_t* row = &pixels_[(size_t(y) * width_ + box.x) * 4];
+    for (int x = 0; x < box.w; ++x) {
+      const int u = cols[size_t(x)];
+      if (u < 0) continue;
+      const uint32_t sa = (brush.alphaAt(u, v) * k + 128) >> 8;
+      blendOver(row + size_t(x) * 4, c, sa);
+    }
+  }
+  markDirty(box);
+  return box;
 }
 
 SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) {
@@ -167,25 +326,20 @@ SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) {
     gpuHolders().insert(this);
   }
   if (gpuVersion_ != version_) {
-    // ARGB8888 is the software renderer's own format, so blits need no conversion.
-    auto upload = [this](const SDL_Rect& r) {
+    // Only what changed since the copy was made goes up (a brush stroke touches a small area).
+    const SDL_Rect r = gpuVersion_ == 0 ? SDL_Rect{0, 0, width_, height_} : changedSince(gpuVersion_);
+    if (r.w > 0 && r.h > 0) {
+      // ARGB8888 is the software renderer's own format, so blits need no conversion.
       std::vector<uint32_t> argb(size_t(r.w) * r.h);
-      for (int y = 0; y < r.h; ++y) {
-        const uint8_t* p = &pixels_[(size_t(r.y + y) * width_ + r.x) * 4];
-        uint32_t* out = &argb[size_t(y) * r.w];
+      uint32_t* out = argb.data();
+      for (int y = r.y; y < r.y + r.h; ++y) {
+        const uint8_t* p = &pixels_[(size_t(y) * width_ + r.x) * 4];
         for (int x = 0; x < r.w; ++x, p += 4)
-          out[x] = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+          *out++ = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
       }
       SDL_UpdateTexture(gpu_, &r, argb.data(), r.w * 4);
-    };
-    if (pendingWhole_ || gpuVersion_ == 0) {
-      upload({0, 0, width_, height_});
-      SDL_SetTextureBlendMode(gpu_, SDL_BLENDMODE_BLEND);
-    } else {
-      for (const SDL_Rect& r : pending_) upload(r);
     }
-    pending_.clear();
-    pendingWhole_ = false;
+    SDL_SetTextureBlendMode(gpu_, SDL_BLENDMODE_BLEND);
     gpuVersion_ = version_;
   }
   return gpu_;
@@ -263,19 +417,15 @@ std::shared_ptr<Sprite> Sprite::create(std::shared_ptr<Texture> texture, float p
 
 std::shared_ptr<Sprite> Sprite::fromBytes(std::span<const uint8_t> bytes, float pixelsPerUnit, std::string name) {
   auto tex = std::make_shared<Texture>();
-  if (!tex->loadImage(bytes)) return nullptr;
+  if (!tex->loadImage(bytes, name)) return nullptr;
   return create(std::move(tex), pixelsPerUnit, std::move(name));
 }
 
 std::shared_ptr<Sprite> Sprite::fromResource(std::string_view resourceName, float pixelsPerUnit) {
-  auto bytes = readResourceBytes(resourceName);
-  if (!bytes) {
-    // Names come from scene and prefab files: a name that finds nothing is a content fault.
-    logError("No picture resource \"", resourceName, "\"");
-    return nullptr;
-  }
+  auto tex = pictures().get(resourceName);
+  if (!tex) return nullptr;
   // A picture set in the scene keeps its resource name (run-time pictures carry none).
-  return fromBytes(*bytes, pixelsPerUnit, std::string(resourceName));
+  return create(std::move(tex), pixelsPerUnit, std::string(resourceName));
 }
 
 Bounds Sprite::localBounds() const {

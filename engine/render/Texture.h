@@ -7,13 +7,23 @@
 // flattened layers) compares the version and rebuilds. Sampling clamps at the edges (no wrapping,
 // no mipmaps).
 //
-// Pixel coordinates: getPixel/setPixel/getPixels/setPixels count rows from the bottom (y up, like
-// world space), so a world point maps to a pixel without a flip. data() is the raw storage in
-// image order: rows top to bottom, as decoded.
+// Pixel coordinates: getPixel/setPixel/getPixels/setPixels and the stamps count rows from the
+// bottom (y up, like world space), so a world point maps to a pixel without a flip. data() is the
+// raw storage in image order: rows top to bottom, as decoded; dirty rectangles are in image order.
+//
+// Painting at frame rate: a stamp (or markDirty after writing through data()) records the touched
+// rectangle, and the next apply() publishes only that area as changed. Whoever caches something
+// made from the pixels asks changedSince(theVersionItHolds) and redoes only that rectangle: the GPU
+// copy uploads it, a mask composite recomputes it.
+//
+// A picture from the shared picture cache (PictureCache.h) is read-only: every renderer showing
+// that resource holds the same texture, so painting it would paint them all. Painting calls on a
+// shared texture are refused with a log line; paint a copy (PictureCache::paintable, copy()).
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <SDL2/SDL_rect.h>
@@ -41,13 +51,16 @@ public:
   ~Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
+  // A new texture with the same pixels, not shared, with its own id and versions.
+  std::shared_ptr<Texture> copy() const;
 
   int width() const { return width_; }
   int height() const { return height_; }
 
   // Decodes PNG or JPEG bytes into this texture, resizing it, and applies. On failure the texture
   // keeps its size and pixels, the failure is logged and false returned.
-  bool loadImage(std::span<const uint8_t> bytes);
+  // name goes into the log line of a picture that does not decode (the resource or content path).
+  bool loadImage(std::span<const uint8_t> bytes, std::string_view name = {});
   // Replaces size and pixels (top-down RGBA rows) and applies.
   void setImage(int width, int height, std::vector<uint8_t> rgba);
 
@@ -61,7 +74,22 @@ public:
   std::vector<Color32> getPixels32() const;
   bool setPixels32(std::span<const Color32> colors);
   void fill(Color c);
-  // Raw storage, top-down rows of RGBA. Call apply() after writing through it.
+
+  // Stamps paint "source over" what is there: colour with alpha color.a * alpha * coverage. They
+  // mark the touched rectangle dirty and return it (image order; empty when nothing was touched);
+  // call apply() once after the stamps of a frame.
+  // A round brush: a disc of `radius` texture pixels centred at `center` (y up), edges smoothed
+  // over one pixel.
+  SDL_Rect stampDisc(Vec2 center, float radius, Color color, float alpha = 1.f);
+  // A brush picture centred at `center` (y up), its alpha as coverage (its colours are not used),
+  // scaled by `scale` (nearest pixel).
+  SDL_Rect stampBrush(const Texture& brush, Vec2 center, Color color, float alpha = 1.f, float scale = 1.f);
+  // Marks a rectangle (image order) as changed after writing through data(); the next apply()
+  // then publishes only the marked area. apply() without any mark publishes the whole picture.
+  void markDirty(const SDL_Rect& imageRect);
+  // The area (image order) that may differ between `version` and now: empty when nothing did,
+  // the whole picture when the history does not reach back that far or the size changed.
+  SDL_Rect changedSince(uint64_t version) const;  // Raw storage, top-down rows of RGBA. Call apply() after writing through it.
   uint8_t* data() { return pixels_.data(); }
   const uint8_t* data() const { return pixels_.data(); }
   // Alpha (0..255) at raw row y (top-down) and column x, no bounds check.
@@ -69,12 +97,20 @@ public:
 
   // Makes pixel changes visible: bumps the version the caches compare.
   void apply();
-  // The same for a change inside one rectangle of the raw storage (x, y from the top-left): the
-  // GPU copy is mended there only, and opaque() turns false (no pixel scan).
-  void applyRect(const SDL_Rect& changed);
+  // The same for a change inside one rectangle of the raw storage (x, y from the top-left):
+  // markDirty(changed) and apply(), so the GPU copy is mended there only.
+  void applyRect(const SDL_Rect& changed) {
+    markDirty(changed);
+    apply();
+  }
   uint64_t version() const { return version_; }
-  // True when every pixel was opaque at the last apply (drawn without blending).
+  // True when every pixel was opaque at the last whole apply (drawn without blending). A painted
+  // area that is not opaque clears it; painting a picture opaque sets it again only at the next
+  // whole apply.
   bool opaque() const { return opaque_; }
+  // Held by the shared picture cache (read-only, see above).
+  bool shared() const { return shared_; }
+  void markShared() { shared_ = true; }
   // A number no other texture ever had; with version() it names one state of the pixels.
   uint64_t id() const { return id_; }
 
@@ -89,6 +125,15 @@ public:
 
 private:
   void releaseGpu();
+  bool refusePaint(const char* what) const;
+  SDL_Rect clipToImage(int x0, int y0, int x1, int y1) const;
+  struct Change {
+    uint64_t from = 0, to = 0;
+    SDL_Rect rect{};
+  };
+  std::vector<Change> history_;  // the last few applies, oldest first
+  SDL_Rect dirty_{0, 0, 0, 0};    // marked since the last apply
+  bool shared_ = false;
   struct Scaled {
     SDL_Rect src{};
     int w = 0, h = 0, flip = 0;
@@ -106,9 +151,6 @@ private:
   SDL_Renderer* gpuOwner_ = nullptr;
   uint64_t gpuVersion_ = 0;
   int gpuW_ = 0, gpuH_ = 0;
-  // Areas changed since the GPU copy was last up to date; whole when pendingWhole_.
-  std::vector<SDL_Rect> pending_;
-  bool pendingWhole_ = true;
 };
 
 // A picture to draw: a texture, the rectangle of it to show (texture pixels, top-left origin),
@@ -125,10 +167,11 @@ struct Sprite {
   // A sprite covering the whole texture with a centred pivot.
   static std::shared_ptr<Sprite> create(std::shared_ptr<Texture> texture, float pixelsPerUnit = 100.f,
                                         std::string name = {});
-  // Decodes picture bytes into a fresh texture; nullptr (logged) when they do not decode.
+  // Decodes picture bytes into a fresh texture; nullptr (logged, with the name) when they do not decode.
   static std::shared_ptr<Sprite> fromBytes(std::span<const uint8_t> bytes, float pixelsPerUnit = 100.f,
                                            std::string name = {});
-  // Loads a built-in resource picture by name ("uploads/item/x.png"); the sprite is named after it.
+  // A built-in resource picture by name ("uploads/item/x.png") through the shared picture cache:
+  // every sprite of one resource shows the same read-only texture. The sprite is named after it.
   static std::shared_ptr<Sprite> fromResource(std::string_view resourceName, float pixelsPerUnit = 100.f);
 
   // Size in world units and bounds in the sprite's own space (pivot at the origin).

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <unordered_map>
 
@@ -14,13 +15,18 @@
 namespace eng {
 
 struct FontLibrary::Face {
-  std::filesystem::path file;
+  std::string name;                             // resource name or file, for log lines
+  std::shared_ptr<std::vector<uint8_t>> bytes;  // the font file; every open size reads from it
   int faceIndex = 0;
   TTF_Font* probe = nullptr;  // one open size for coverage questions
   std::map<int, TTF_Font*> sizes;
   ~Face() {
     for (auto& [s, f] : sizes) TTF_CloseFont(f);
     if (probe) TTF_CloseFont(probe);
+  }
+  TTF_Font* open(int pixelSize) const {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
+    return rw ? TTF_OpenFontIndexRW(rw, 1, pixelSize, faceIndex) : nullptr;
   }
 };
 
@@ -72,18 +78,56 @@ FontLibrary::~FontLibrary() {
 }
 
 bool FontLibrary::addFont(const std::filesystem::path& file, int faceIndex) {
-  if (!ensureTtf()) return false;
-  TTF_Font* probe = TTF_OpenFontIndex(file.string().c_str(), 16, faceIndex);
-  if (!probe) {
-    logWarning("Text: cannot open font ", file.string(), ": ", TTF_GetError());
+  auto bytes = readFileBytes(file);
+  if (!bytes) {
+    logWarning("Text: cannot read font ", file.string());
+    return false;
+  }
+  return addFontBytes(std::move(*bytes), file.string(), faceIndex);
+}
+
+bool FontLibrary::addFontResource(std::string_view resourceName, int faceIndex, std::u32string_view mustCover) {
+  auto bytes = readResourceBytes(resourceName);
+  if (!bytes) return false;
+  return addFontBytes(std::move(*bytes), std::string(resourceName), faceIndex, mustCover);
+}
+
+bool FontLibrary::addFontBytes(std::vector<uint8_t> bytes, std::string name, int faceIndex,
+                               std::u32string_view mustCover) {
+  if (!ensureTtf() || bytes.empty() || bytes.size() > size_t(std::numeric_limits<int>::max())) {
+    logWarning("Text: cannot open font ", name, ": no bytes");
     return false;
   }
   auto face = std::make_unique<Face>();
-  face->file = file;
+  face->name = std::move(name);
+  face->bytes = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
   face->faceIndex = faceIndex;
-  face->probe = probe;
+  face->probe = face->open(16);
+  if (!face->probe) {
+    logWarning("Text: cannot open font ", face->name, ": ", TTF_GetError());
+    return false;
+  }
+  // A cut or wrong file may open and still lack what it is there for: say so now, and let those
+  // characters fall to the next font or the box instead of vanishing from the screen.
+  std::string lacking;
+  for (char32_t cp : mustCover)
+    if (!glyphLoads(*face, cp)) lacking += concat(lacking.empty() ? "" : " ", "U+", std::hex, uint32_t(cp));
+  if (!lacking.empty())
+    logError("Text: font ", face->name, " lacks glyphs it must have (", lacking, "): a cut or wrong font file");
   faces_.push_back(std::move(face));
   coverageCache().clear();
+  return true;
+}
+
+bool FontLibrary::glyphLoads(Face& face, char32_t cp) {
+  if (!TTF_GlyphIsProvided32(face.probe, uint32_t(cp))) return false;
+  // The character map may promise a glyph whose outline is missing from a cut file.
+  int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+  if (TTF_GlyphMetrics32(face.probe, uint32_t(cp), &minx, &maxx, &miny, &maxy, &advance) != 0) return false;
+  if (maxx <= minx) return true;  // a space or a mark with no ink of its own
+  SDL_Surface* s = TTF_RenderGlyph32_Blended(face.probe, uint32_t(cp), SDL_Color{255, 255, 255, 255});
+  if (!s) return false;
+  SDL_FreeSurface(s);
   return true;
 }
 
@@ -98,14 +142,15 @@ bool FontLibrary::loadDefaults() {
     const char* resource;
     const char* system;
     int systemFace;
+    std::u32string_view mustCover;  // a few characters of each language the font is for
   };
   const Candidate chain[] = {
-      {"fonts/NotoSans-Subset.ttf", "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", 0},
-      {"fonts/NotoSansSC-Subset.otf", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 2},
+      {"fonts/NotoSans-Subset.ttf", "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", 0, U"Aaz09éçñãệửĐ"},
+      {"fonts/NotoSansSC-Subset.otf", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 2, U"中服，。"},
   };
   for (auto& c : chain) {
-    auto file = findResource(c.resource);
-    if (file && addFont(*file, 0)) continue;
+    if (addFontResource(c.resource, 0, c.mustCover)) continue;
+    // Only a tool run without built resources gets here; the system font is not a resource.
     logWarning("Text: built-in font ", c.resource, " missing, using the system font");
     addFont(c.system, c.systemFace);
   }
@@ -116,11 +161,16 @@ int FontLibrary::fontFor(char32_t cp) {
   auto& cache = coverageCache();
   if (auto it = cache.find(cp); it != cache.end()) return it->second;
   int found = -1;
-  for (size_t i = 0; i < faces_.size(); ++i)
-    if (TTF_GlyphIsProvided32(faces_[i]->probe, uint32_t(cp))) {
-      found = int(i);
-      break;
+  for (size_t i = 0; i < faces_.size(); ++i) {
+    if (!TTF_GlyphIsProvided32(faces_[i]->probe, uint32_t(cp))) continue;
+    if (!glyphLoads(*faces_[i], cp)) {
+      logWarning("Text: font ", faces_[i]->name, " maps U+", std::hex, uint32_t(cp), std::dec,
+                 " but its glyph does not load (a cut font file?)");
+      continue;
     }
+    found = int(i);
+    break;
+  }
   cache.emplace(cp, found);
   return found;
 }
@@ -129,7 +179,7 @@ TTF_Font* FontLibrary::font(int index, int pixelSize) {
   if (index < 0 || index >= int(faces_.size()) || pixelSize <= 0) return nullptr;
   auto& face = *faces_[index];
   if (auto it = face.sizes.find(pixelSize); it != face.sizes.end()) return it->second;
-  TTF_Font* f = TTF_OpenFontIndex(face.file.string().c_str(), pixelSize, face.faceIndex);
+  TTF_Font* f = face.open(pixelSize);
   if (!f) {
     logWarning("Text: cannot open font size ", pixelSize, ": ", TTF_GetError());
     return nullptr;
@@ -360,7 +410,17 @@ TextImage FontLibrary::render(std::string_view utf8, int boxW, int boxH, const T
         }
       } else if (TTF_Font* f = font(line.fonts[i], size)) {
         std::string run = codepointsToUtf8(std::u32string_view(line.text).substr(i, j - i));
-        if (SDL_Surface* s = TTF_RenderUTF8_Blended(f, run.c_str(), white)) {
+        SDL_Surface* s = TTF_RenderUTF8_Blended(f, run.c_str(), white);
+        bool blank = true;
+        for (size_t k = i; k < j && blank; ++k) blank = isSpace(line.text[k]);
+        if (!s && !blank) {
+          // Never text that silently vanishes: the run is drawn as boxes and counted missing.
+          logWarning("Text: font ", faces_[size_t(line.fonts[i])]->name, " cannot draw \"", run, "\": ", TTF_GetError());
+          for (size_t k = i; k < j; ++k) line.fonts[k] = -1;
+          img.missingGlyphs += int(j - i);
+          continue;
+        }
+        if (s) {
           SDL_Surface* conv = s->format->format == SDL_PIXELFORMAT_ARGB8888
                                   ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
           if (conv) {

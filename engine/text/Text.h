@@ -2,7 +2,8 @@
 // Text in six languages. SDL_ttf (with HarfBuzz) shapes and rasterises; SDL_ttf has no font
 // fallback, so every string is cut into runs by which font of the fallback chain covers each
 // character (Noto Sans for Latin and Vietnamese, the Noto Sans CJK SC subset for Chinese). A
-// character no font covers is drawn as a hollow box, so a gap in the subset is visible, not silent.
+// character no font covers is drawn as a hollow box, so a gap in the subset is visible, not silent;
+// so is one a font maps but cannot draw (a cut file). Fonts are read through the resource seam.
 //
 // Rendered text is white coverage (alpha) on transparent: the label tints it when it draws, so a
 // colour or alpha change (fades, tweens) never re-renders.
@@ -59,6 +60,11 @@ public:
   // Returns false when no font at all could be opened.
   bool loadDefaults();
   // Appends a font to the fallback chain. faceIndex picks a face of a collection (.ttc).
+  // mustCover: characters the font is there for; any it cannot draw (a cut or wrong file) is
+  // logged at once, and left to the next font or the fallback box.
+  bool addFontResource(std::string_view resourceName, int faceIndex = 0, std::u32string_view mustCover = {});
+  bool addFontBytes(std::vector<uint8_t> bytes, std::string name, int faceIndex = 0, std::u32string_view mustCover = {});
+  // A font file outside the built-in resources (the system's fonts, for tools).
   bool addFont(const std::filesystem::path& file, int faceIndex = 0);
   void clear();
   size_t fontCount() const { return faces_.size(); }
@@ -77,6 +83,8 @@ public:
 private:
   struct Face;
   struct Layout;
+  // Whether the font really draws cp: mapped, and its glyph loads and renders.
+  static bool glyphLoads(Face& face, char32_t cp);
   Layout layout(const std::u32string& text, int boxW, int fontSize, const TextStyle& style);
   std::vector<std::unique_ptr<Face>> faces_;
 };

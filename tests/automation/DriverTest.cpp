@@ -183,7 +183,7 @@ protected:
     ASSERT_TRUE(scenes().loadScene("Empty"));
   }
   void TearDown() override {
-    automation::unregisterVerb("count-to");
+    for (const char* v : {"count-to", "say"}) automation::unregisterVerb(v);
     app.reset();
     resetEngineForTests();
   }
@@ -228,11 +228,20 @@ TEST_F(InProcessDriver, RegisteredVerbsAreCheckedWhenReadAndRunUntilDone) {
   EXPECT_FALSE(automation::registerVerb("tap", nullptr, [](automation::VerbCall&) { return automation::VerbResult::Done; }));
   EXPECT_TRUE(log.contains("already exists"));
 
+  // The short form: acts at once, answers "" or why it failed.
+  ASSERT_TRUE(automation::addVerb("say", 1, 2, [&](const std::vector<std::string>& args) {
+    trace.push_back("say " + args[0]);
+    return args[0] == "no" ? std::string("said no") : std::string();
+  }));
+
   struct Case {
     const char* script;
     const char* outcome;  // "ok", or a text the failure or refusal holds
     std::vector<std::string> trace;
   } cases[] = {
+      {"say hi\ncount-to 1\n", "ok", {"say hi", "1#0"}},
+      {"say no\ncount-to 1\n", "s.txt:1: say no: said no", {"say no"}},
+      {"say a b c\n", "refused: line 1: \"say\" takes 1 to 2 argument(s), got 3", {}},
       {"count-to 3\ncount-to 1\n", "ok", {"3#0", "3#1", "3#2", "1#0"}},
       {"count-to 2\ncount-to 0\ncount-to 5\n", "s.txt:2: count-to 0: nothing to count", {"2#0", "2#1", "0#0"}},
       {"count-to 1\ncount-to many\n", "refused: line 2: count-to takes a whole number", {}},

@@ -45,9 +45,9 @@ TEST(Resources, FindsByNameWithoutExtensionAndWritesAtomically) {
   // One folder per process: other checkouts may run this binary at the same time.
   auto dir = std::filesystem::temp_directory_path() / ("stylora_res_test_" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
-  eng::setResourceRoot(dir);
   ASSERT_TRUE(eng::writeFileAtomic(dir / "topic_1.json", "{}"));
   ASSERT_TRUE(eng::writeFileAtomic(dir / "uploads/item/a.png", "png"));
+  ASSERT_TRUE(eng::setResourceRoot(dir));
   EXPECT_EQ(eng::readResourceText("topic_1").value_or(""), "{}");
   EXPECT_EQ(eng::readResourceText("uploads/item/a.png").value_or(""), "png");
   EXPECT_FALSE(eng::findResource("../stylora_res_test/topic_1").has_value());

@@ -19,6 +19,7 @@
 #include "engine/core/Resources.h"
 #include "engine/net/Http.h"
 #include "engine/render/Image.h"
+#include "engine/render/PictureCache.h"
 #include "engine/scene/Node.h"
 #include "engine/store/PrefStore.h"
 #include "game/data/loading/LoadData.h"
@@ -173,6 +174,11 @@ protected:
   // Lets every request in flight finish and delivers its completion.
   static void drain() {
     pumpUntil([] { return eng::http().activeCount() == 0; });
+    settle();
+  }
+  // Delivers the pictures being decoded in the background (no network involved, no sleeping).
+  static void settle() {
+    eng::pictures().waitForDecodes();
     eng::runMainThreadTasks();
   }
 

@@ -30,8 +30,11 @@ protected:
   std::shared_ptr<SpriteResult> last;
 };
 
-TEST_F(PictureTest, BuiltInPictureArrivesWithinTheCallAsACentredSprite) {
+TEST_F(PictureTest, BuiltInPictureArrivesFromTheFrameLoopAsACentredSprite) {
   auto r = load("uploads/item/1/101.png.bytes", 1, 50.f);
+  EXPECT_FALSE(r.called) << "decoded off the main thread, delivered by the frame loop";
+  settle();
+  r = *last;
   ASSERT_TRUE(r.called);
   ASSERT_TRUE(r.sprite);
   EXPECT_EQ(r.sprite->texture->width(), 3);
@@ -41,6 +44,38 @@ TEST_F(PictureTest, BuiltInPictureArrivesWithinTheCallAsACentredSprite) {
   EXPECT_FLOAT_EQ(r.sprite->pivot.x, 0.5f);
   EXPECT_FLOAT_EQ(r.sprite->pixelsPerUnit, 50.f);
   EXPECT_EQ(r.sprite->texture->getPixel(0, 0), (eng::Color{1, 0, 0, 1}));
+}
+
+TEST_F(PictureTest, OnePictureIsSharedByEveryAskerAndAHeldOneArrivesWithinTheCall) {
+  cacheFile("uploads/item/7/708.png.bytes", pngBytes(4, 4, 0, 255, 0));
+  for (int inLocal : {1, 0}) {  // built in; from the device cache
+    SCOPED_TRACE(inLocal);
+    const std::string path = inLocal ? "uploads/item/1/101.png.bytes" : "uploads/item/7/708.png.bytes";
+    load(path, inLocal);
+    auto firstAsk = last;
+    load(path, inLocal);
+    settle();
+    ASSERT_TRUE(firstAsk->sprite && last->sprite);
+    EXPECT_EQ(firstAsk->sprite->texture, last->sprite->texture);
+    EXPECT_TRUE(last->sprite->texture->shared());
+    auto held = load(path, inLocal);
+    ASSERT_TRUE(held.called);
+    EXPECT_EQ(held.sprite->texture, firstAsk->sprite->texture);
+  }
+}
+
+TEST_F(PictureTest, PicturesStillDecodingWhenTheLoaderGoesAwayNeverArrive) {
+  cacheFile("uploads/item/7/709.png.bytes", pngBytes(4, 4, 0, 255, 0));
+  int calls = 0;
+  {
+    eng::Node other("OtherLoader");
+    auto& gone = other.addComponent<stylora::LoadData>(cacheDir);
+    gone.settingsSource = [this] { return settings; };
+    gone.LoadSprite("uploads/item/1/101.png.bytes", 1, [&](SpritePtr) { ++calls; }, 100.f);
+    gone.LoadSprite("uploads/item/7/709.png.bytes", 0, [&](SpritePtr) { ++calls; }, 100.f);
+  }
+  settle();
+  EXPECT_EQ(calls, 0);
 }
 
 TEST_F(PictureTest, EmptyBuiltInPathNeverCallsBack) {
@@ -53,8 +88,10 @@ TEST_F(PictureTest, DeviceCopyIsUsedForPicturesNotBuiltIn) {
   cacheFile("uploads/item/7/701.png.bytes", pngBytes(4, 4, 0, 255, 0));
   for (int inLocal : {0, 1}) {  // a built-in mark whose picture was not packed falls back too
     SCOPED_TRACE(inLocal);
-    auto r = load("uploads/item/7/701.png.bytes", inLocal);
-    ASSERT_TRUE(r.called);  // cached copies arrive within the call
+    load("uploads/item/7/701.png.bytes", inLocal);
+    settle();
+    auto r = *last;
+    ASSERT_TRUE(r.called);
     ASSERT_TRUE(r.sprite);
     EXPECT_EQ(r.sprite->texture->width(), 4);
   }

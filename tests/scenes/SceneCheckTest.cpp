@@ -69,12 +69,13 @@ std::vector<std::string> errorLines(const fs::path& resources, const std::string
   std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " STYLORA_BINARY_DIR "/stylora --headless --offline --seed 1"
                     " --resources '" + resources.string() + "' --data-dir '" + (dir / "data").string() + "' --scene '" +
                     scene + "'";
-  if (prefab.empty()) {
-    cmd += " --frames 10";
-  } else {
-    std::ofstream(dir / "script.txt") << "instantiate " << prefab << " Canvas\nwait 0.15\n";
-    cmd += " --script '" + (dir / "script.txt").string() + "'";
-  }
+  // Texts are checked once the string tables are in (they load off the main thread).
+  std::ofstream script(dir / "script.txt");
+  script << "wait-texts\n";
+  if (!prefab.empty()) script << "instantiate " << prefab << " Canvas\n";
+  script << "wait 0.15\ncheck-texts\n";
+  script.close();
+  cmd += " --script '" + (dir / "script.txt").string() + "'";
   cmd += " 2>&1";
   std::string out;
   if (FILE* p = popen(cmd.c_str(), "r")) {
@@ -155,6 +156,8 @@ TEST(SceneCheck, CatchesEachKindOfFaultAndNamesTheFile) {
       {"scene Broken", "No string-table entry \"no_such_entry\""},
       {"scene Broken", "Unbound path in scene \"Broken\": ShowcaseController on Canvas expects Button at \"Buttons/Tap\""},
       {"prefab scenes/prefabs/BrokenPanel", "Unknown component type \"PanelOfNoKind\""},
+      // The host selects no language, so the label never asks for its text: the entry is still checked.
+      {"prefab scenes/prefabs/BrokenPanel", "No string-table entry \"no_such_panel_entry\""},
       {"scene Clean", nullptr},
       {"scene PrefabHost", nullptr},
       {"prefab scenes/prefabs/CleanPanel", nullptr},

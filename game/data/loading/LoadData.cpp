@@ -10,6 +10,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
 #include "engine/net/Endpoints.h"
+#include "engine/render/PictureCache.h"
 #include "engine/store/PrefStore.h"
 #include "game/data/loading/ContentPath.h"
 #include "game/data/settings/FirebaseController.h"
@@ -89,7 +90,10 @@ bool outfitFitsTask(const Outfit& outfit, const Task& task) {
 
 LoadData::LoadData(fs::path cacheRoot) : cache_(cacheRoot.empty() ? defaultCacheRoot() : std::move(cacheRoot)) {}
 
-LoadData::~LoadData() { requests_.cancelAll(); }
+LoadData::~LoadData() {
+  requests_.cancelAll();
+  pictureRequests_.cancelAll();
+}
 
 void LoadData::onStart() {
   if (isDuplicate()) return;
@@ -205,52 +209,68 @@ void LoadData::LoadSprite(const std::string& contentPath, int inLocal, SpriteCal
   });
 }
 
+namespace {
+// Keys of the shared picture cache: a content path's current copy (the device cache's, which is the
+// server's once fetched), and a server reply still being checked.
+std::string contentKey(const std::string& contentPath) { return "content:" + contentPath; }
+std::string serverKey(const std::string& contentPath) { return "server:" + contentPath; }
+}  // namespace
+
 void LoadData::GetTextureInternal(const std::string& contentPath, const TextureCallback& callback) {
   if (contentPath.empty()) return;
   if (!acceptContentPath(contentPath, "built-in picture")) {
     callback(nullptr);
     return;
   }
-  auto bytes = eng::readResourceBytes(pictureResourceName(contentPath));
-  if (!bytes) {
+  const std::string resource = pictureResourceName(contentPath);
+  if (!eng::findResource(resource)) {
     callback(nullptr);
     return;
   }
-  auto tex = std::make_shared<eng::Texture>();
-  if (!tex->loadImage(*bytes)) {
-    eng::logWarning("Built-in picture does not decode: ", contentPath);
-    callback(nullptr);
-    return;
-  }
-  callback(std::move(tex));
+  // Shared with every renderer and cell that shows it; decoded off the main thread unless someone
+  // holds it already.
+  eng::pictures().getAsync(
+      resource,
+      [contentPath, callback](std::shared_ptr<eng::Texture> tex) {
+        if (!tex) eng::logWarning("Built-in picture does not decode: ", contentPath);
+        callback(std::move(tex));
+      },
+      &pictureRequests_);
 }
 
 void LoadData::LoadTextureDynamic(const std::string& contentPath, TextureCallback callback) {
   if (cache_.exists(contentPath)) {
-    std::shared_ptr<eng::Texture> cached;
-    LoadTextureExternal(contentPath, [&](std::shared_ptr<eng::Texture> t) { cached = std::move(t); });
-    if (cached) {
-      callback(std::move(cached));
-      return;
-    }
-    // LoadTextureExternal moved the bad copy aside; fetch a good one.
+    LoadTextureExternal(contentPath, [this, contentPath, callback](std::shared_ptr<eng::Texture> tex) {
+      if (tex) {
+        callback(std::move(tex));
+        return;
+      }
+      // LoadTextureExternal moved the bad copy aside; fetch a good one.
+      LoadTextureOnServer(contentPath, callback);
+    });
+    return;
   }
   LoadTextureOnServer(contentPath, std::move(callback));
 }
 
 void LoadData::LoadTextureExternal(const std::string& contentPath, const TextureCallback& callback) {
-  auto bytes = cache_.readBytes(contentPath);
-  if (!bytes) {
+  if (auto held = eng::pictures().find(contentKey(contentPath))) {
+    callback(std::move(held));
+    return;
+  }
+  auto file = cache_.resolve(contentPath);
+  if (!file) {
     callback(nullptr);
     return;
   }
-  auto tex = std::make_shared<eng::Texture>();
-  if (!tex->loadImage(*bytes)) {
-    cache_.moveAside(contentPath, "not a picture");
-    callback(nullptr);
-    return;
-  }
-  callback(std::move(tex));
+  DeviceCache cache = cache_;
+  eng::pictures().decodeAsync(
+      contentKey(contentPath), [file = *file] { return eng::readFileBytes(file); },
+      [cache, contentPath, callback](std::shared_ptr<eng::Texture> tex, bool hadBytes) {
+        if (!tex && hadBytes) cache.moveAside(contentPath, "not a picture");
+        callback(std::move(tex));
+      },
+      &pictureRequests_);
 }
 
 void LoadData::fetchPicture(const std::string& contentPath,
@@ -263,20 +283,27 @@ void LoadData::fetchPicture(const std::string& contentPath,
   DeviceCache cache = cache_;
   eng::http().getBytes(
       url,
-      [contentPath, cache, done = std::move(done)](bool ok, std::vector<uint8_t> bytes) {
+      [this, contentPath, cache, done = std::move(done)](bool ok, std::vector<uint8_t> bytes) {
         if (!ok) {
           eng::logWarning("Picture not fetched: ", contentPath);
           done(nullptr, nullptr);
           return;
         }
-        auto tex = std::make_shared<eng::Texture>();
-        if (!tex->loadImage(bytes)) {
-          eng::logWarning("Picture from the server does not decode: ", contentPath, "; not kept");
-          done(nullptr, nullptr);
-          return;
-        }
-        done(&bytes, std::move(tex));
-        cache.write(contentPath, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        // Checked by decoding, off the main thread, before anyone sees or keeps it.
+        auto reply = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+        eng::pictures().decodeAsync(
+            serverKey(contentPath), [reply] { return std::optional<std::vector<uint8_t>>(*reply); },
+            [contentPath, cache, reply, done](std::shared_ptr<eng::Texture> tex, bool) {
+              if (!tex) {
+                eng::logWarning("Picture from the server does not decode: ", contentPath, "; not kept");
+                done(nullptr, nullptr);
+                return;
+              }
+              eng::pictures().share(contentKey(contentPath), tex);
+              done(reply.get(), std::move(tex));
+              cache.write(contentPath, std::string_view(reinterpret_cast<const char*>(reply->data()), reply->size()));
+            },
+            &pictureRequests_);
       },
       {}, &requests_);
 }
@@ -388,9 +415,7 @@ void LoadData::RemoveNotExistTopic() {
       topics.push_back(t.require_topic);
   for (int id : topics) {
     // Only whether the built-in text is there and not empty matters: look at the file, do not read it.
-    std::error_code ec;
-    auto file = eng::findResource(dataResourceName(topicFileName(id)));
-    if (file && fs::file_size(*file, ec) > 0 && !ec) continue;
+    if (eng::resourceSize(dataResourceName(topicFileName(id))).value_or(0) > 0) continue;
     std::erase_if(taskData.tasks, [id](const Task& t) { return t.require_topic == id; });
   }
   eng::logInfo("CheckDone");

@@ -3,9 +3,13 @@
 // in the device cache or a fresh one from the content server, keeps the cache filled, turns picture
 // bytes into sprites and holds the indexes of the current match's content.
 //
-// Main thread only. A callback may run before the call returns (built-in and cached copies) or later
-// from the frame loop (network). Requests still running when the loader goes away are cancelled and
-// their callbacks never run.
+// Main thread only. A callback may run before the call returns or later from the frame loop. Pictures
+// go through the shared picture cache (engine/render/PictureCache.h): one that someone already shows
+// arrives within the call, as the same texture; any other is read and decoded off the main thread
+// (built-in, device cache and server copies alike) and arrives from the frame loop, so loading a
+// screenful of thumbnails never stalls a frame. Requests and decodes still running when the loader
+// goes away are cancelled and their callbacks never run. Delivered textures are shared and
+// read-only: paint on a copy (Texture::copy).
 //
 // What comes from the server is checked before anyone trusts it: a data file that does not parse as
 // the record it names, or a picture that does not decode (a captive-portal page, a cut-off body), is a
@@ -22,6 +26,7 @@
 #include <vector>
 
 #include "engine/net/Http.h"
+#include "engine/render/PictureCache.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/SingleInstance.h"
 #include "game/data/catalog/CatalogIndex.h"
@@ -134,6 +139,7 @@ private:
 
   DeviceCache cache_;
   eng::HttpOwner requests_;
+  eng::PictureRequests pictureRequests_;
   bool taskDataReady_ = false;
 };
 

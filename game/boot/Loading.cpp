@@ -1,0 +1,169 @@
+#include "game/boot/Loading.h"
+
+#include <algorithm>
+
+#include "engine/app/App.h"
+#include "engine/core/AppInfo.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/device/Device.h"
+#include "engine/locale/Localization.h"
+#include "engine/motion/Particles.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/store/PrefStore.h"
+#include "engine/ui/Widgets.h"
+#include "game/data/settings/FirebaseController.h"
+#include "game/data/texts/LanguageData.h"
+#include "game/services/tracking/LogTrackingEvent.h"
+
+namespace stylora {
+
+void Loading::onInstanceAwake() {
+  LogTrackingEvent::EnsureUserId();
+  SelectLanguage();
+}
+
+void Loading::SelectLanguage() {
+  if (active) return;
+  int index = LanguageData::LocaleIndex(LanguageData::CurrentLanguage());
+  if (index >= 0) {
+    active = true;
+    eng::Localization::get().selectLocale(index, [this] { active = false; });
+    if (!eng::Localization::get().ready()) {
+      // The switch completes when the tables arrive; `active` is cleared then.
+    } else {
+      active = false;
+    }
+  }
+  LanguageData::LoadLanguageData();
+}
+
+void Loading::onStart() {
+  if (auto* v = bind<eng::Label>(versionPath))
+    v->setText("Version: " + std::string(eng::appVersion()) + "_" + std::string(std::to_string(eng::appBuildNumber())));
+
+  eng::device().gatherConsent([this](eng::ConsentStatus status) {
+    eng::logInfo("Boot: consent ", eng::consentStatusName(status));
+    isConsentGathered = true;
+    eng::device().requestTrackingAuthorization([this](bool) { isATTDone = true; });
+  });
+
+  if (auto* bg = bind<eng::UiImage>(backgroundPath)) {
+    std::string picture = BackgroundFor(eng::prefs().getString(LAST_COUNTRY, "ALL"), *this);
+    if (auto sprite = eng::loadUiSprite(picture)) bg->setSprite(sprite);
+    else eng::logError("Loading: background picture \"", picture, "\" does not load");
+  }
+
+  if (auto* app = eng::App::current()) {
+    app->setTargetFrameRate(61);
+    app->setVSync(false);
+  }
+
+  if (!descriptions.empty()) {
+    if (auto* d = bind<eng::Label>(descriptionPath)) {
+      const std::string& key = descriptions[eng::random().range(0, int(descriptions.size()))];
+      if (auto* loc = d->node().getComponent<eng::LocalizedText>()) loc->setEntry(key);
+      else d->setText(key);
+    }
+  }
+}
+
+std::string Loading::BackgroundFor(const std::string& country, const Loading& l) {
+  if (country == "IN") return l.backgroundIndia;
+  if (country == "ID") return l.backgroundIndonesia;
+  return l.backgroundInternational;
+}
+
+void Loading::StartLoad() {
+  if (loadStarted_) return;
+  loadStarted_ = true;
+  eng::startRoutine(switchScene(), &node());
+  if (auto* fc = FirebaseController::instance()) fc->InitFirebase();
+  else eng::logWarning("Loading: no FirebaseController; remote settings not started");
+}
+
+eng::Routine Loading::switchScene() {
+  asyncLoad_ = eng::scenes().loadSceneAsync(1);
+  if (!asyncLoad_) {
+    eng::logError("Loading: the main menu (build index 1) cannot be loaded");
+    co_return;
+  }
+  asyncLoad_->allowSceneActivation = false;
+  while (!asyncLoad_->isDone() && !asyncLoad_->failed()) {
+    if (isATTDone && isAnimDone && isConsentGathered) {
+      isAnimDone = false;
+      isATTDone = false;
+      asyncLoad_->allowSceneActivation = true;
+    }
+    if (asyncLoad_->progress() >= 0.9f && !outTriggered_) {
+      outTriggered_ = true;
+      if (auto* anim = node().getComponent<eng::Animator>()) anim->setTrigger("Out");
+      else AcceptChangeScreen();
+    }
+    co_await eng::nextFrame();
+  }
+  if (asyncLoad_->failed()) eng::logError("Loading: the main menu failed to load");
+}
+
+void Loading::onUpdate(float) {
+  // The bar shows the menu's load; the held 0.9 reads as full, since only the animations remain.
+  if (progressPath.empty() || !asyncLoad_) return;
+  if (eng::Node* n = node().find(progressPath))
+    if (auto* bar = n->getComponent<eng::UiImage>()) bar->fillAmount = std::min(1.f, asyncLoad_->progress() / 0.9f);
+}
+
+void Loading::AcceptChangeScreen() { isAnimDone = true; }
+
+void Loading::TurnOnParticle() {
+  if (eng::Node* n = node().find(particlePath))
+    if (auto* ps = n->getComponent<eng::ParticleSystem>()) ps->play();
+}
+
+void Loading::TurnOffParticle() {
+  if (eng::Node* n = node().find(particlePath))
+    if (auto* ps = n->getComponent<eng::ParticleSystem>()) ps->stop();
+}
+
+bool Loading::onAnimationEvent(std::string_view function, std::optional<int>) {
+  if (function == "StartLoad") StartLoad();
+  else if (function == "AcceptChangeScreen") AcceptChangeScreen();
+  else if (function == "TurnOnParticle") TurnOnParticle();
+  else if (function == "TurnOffParticle") TurnOffParticle();
+  else return false;
+  return true;
+}
+
+void Loading::load(const nlohmann::json& f) {
+  auto str = [&](const char* k, std::string& out) {
+    if (auto it = f.find(k); it != f.end() && it->is_string()) out = it->get<std::string>();
+  };
+  str("backgroundInternational", backgroundInternational);
+  str("backgroundIndia", backgroundIndia);
+  str("backgroundIndonesia", backgroundIndonesia);
+  str("background", backgroundPath);
+  str("description", descriptionPath);
+  str("version", versionPath);
+  str("loadingParticle", particlePath);
+  str("progress", progressPath);
+  if (auto it = f.find("descriptions"); it != f.end() && it->is_array()) {
+    descriptions.clear();
+    for (auto& d : *it)
+      if (d.is_string()) descriptions.push_back(d.get<std::string>());
+  }
+}
+
+std::unique_ptr<eng::Component> Loading::clone() const {
+  auto c = std::make_unique<Loading>();
+  c->backgroundInternational = backgroundInternational;
+  c->backgroundIndia = backgroundIndia;
+  c->backgroundIndonesia = backgroundIndonesia;
+  c->descriptions = descriptions;
+  c->backgroundPath = backgroundPath;
+  c->descriptionPath = descriptionPath;
+  c->versionPath = versionPath;
+  c->particlePath = particlePath;
+  c->progressPath = progressPath;
+  return c;
+}
+
+}  // namespace stylora

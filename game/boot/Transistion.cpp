@@ -1,0 +1,167 @@
+#include "game/boot/Transistion.h"
+
+#include "engine/audio/Audio.h"
+#include "engine/core/Log.h"
+#include "engine/device/Device.h"
+#include "engine/motion/Particles.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Widgets.h"
+#include "game/data/loading/LoadData.h"
+#include "game/data/profile/GameManager.h"
+
+namespace stylora {
+
+void Transistion::onInstanceAwake() {
+  if (node().parent()) eng::scenes().dontDestroyOnLoad(node());
+  showCover(false);
+}
+
+void Transistion::onStart() {
+  // The content loader names the task and starts the cover once a topic's items are in; the cover
+  // in turn asks it for the competitor outfits while it covers.
+  if (LoadData* data = LoadData::instance()) {
+    data->transitionTaskName = [](const std::string& name) {
+      if (Transistion* t = Transistion::instance()) t->taskName = name;
+    };
+    data->transitionStartLoad = [] {
+      if (Transistion* t = Transistion::instance()) t->StartLoad();
+    };
+    if (!loadOutfits) loadOutfits = [] {
+      if (LoadData* d = LoadData::instance()) d->LoadOutfitData();
+    };
+  } else {
+    eng::logWarning("Transistion: no LoadData; the content loader cannot start the cover");
+  }
+  // Layout of the card: the banner waits above the screen and the task panel below it until "In"
+  // brings them in.
+  if (eng::Node* b = node().find(bannerPath))
+    if (auto* rt = eng::RectTransform::of(*b)) rt->setAnchoredPosition({rt->anchoredPosition().x, 100.f});
+  if (eng::Node* t = node().find(taskPanelPath))
+    if (auto* rt = eng::RectTransform::of(*t)) rt->setAnchoredPosition({rt->anchoredPosition().x, -100.f});
+}
+
+void Transistion::showCover(bool on) {
+  if (eng::Node* c = node().find(coverPath)) c->setActive(on);
+}
+
+void Transistion::fill() {
+  GameManager* gm = GameManager::instance();
+  if (auto* l = bind<eng::Label>(taskNamePath)) l->setText(taskName);
+  if (auto* l = bind<eng::Label>(opponentTextPath)) l->setText(gm ? gm->competitorName : std::string());
+  if (auto* l = bind<eng::Label>(playerTextPath)) l->setText(gm ? gm->playerName : std::string());
+  auto avatar = [this](const std::string& path, int index) {
+    if (auto* img = bind<eng::UiImage>(path)) {
+      if (auto s = eng::loadUiSprite(avatarPrefix + std::to_string(index) + ".png")) img->setSprite(s);
+      else eng::logWarning("Transistion: avatar ", index, " has no picture");
+    }
+  };
+  avatar(opponentImagePath, gm ? gm->competitorAvatar : 0);
+  avatar(playerAvatarPath, gm ? gm->playerAvatarChange() : 0);
+}
+
+void Transistion::StartLoad() {
+  if (state_ != State::Idle) {
+    eng::logWarning("Transistion: StartLoad while a transition runs; ignored");
+    return;
+  }
+  state_ = State::Covering;
+  fill();
+  showCover(true);
+  eng::Audio::get().playSound("close_loading");
+  if (auto* anim = node().getComponent<eng::Animator>()) anim->setTrigger("In");
+  else Load();  // no animation: covered at once
+  if (loadOutfits) loadOutfits();
+}
+
+void Transistion::Load() {
+  if (state_ != State::Covering) return;
+  bool started = false;
+  if (sceneLoader) {
+    started = sceneLoader(matchScene);
+  } else if (auto load = eng::scenes().loadSceneAsync(matchScene)) {
+    load->allowSceneActivation = true;
+    eng::startRoutine(watchLoad(load), &node());
+    started = true;
+  }
+  if (!started) uncoverAfterFailure("the scene \"" + matchScene + "\" could not be loaded");
+}
+
+eng::Routine Transistion::watchLoad(std::shared_ptr<eng::AsyncSceneLoad> load) {
+  while (!load->isDone() && !load->failed()) co_await eng::nextFrame();
+  if (load->failed()) uncoverAfterFailure("the scene \"" + matchScene + "\" failed to load");
+  else if (state_ == State::Covering) state_ = State::Covered;
+}
+
+void Transistion::uncoverAfterFailure(const std::string& why) {
+  // A cover that never lifts would leave the player on a frozen card: give the screen back.
+  eng::logError("Transistion: ", why, "; uncovering");
+  state_ = State::Uncovering;
+  if (auto* anim = node().getComponent<eng::Animator>()) anim->setTrigger("Out");
+  eng::startRoutine(finishOut(), &node());
+}
+
+void Transistion::LoadDone() {
+  if (state_ == State::Idle || state_ == State::Uncovering) return;
+  state_ = State::Uncovering;
+  eng::Audio::get().playSound("open_loading");
+  if (auto* anim = node().getComponent<eng::Animator>()) anim->setTrigger("Out");
+  eng::startRoutine(finishOut(), &node());
+}
+
+eng::Routine Transistion::finishOut() {
+  co_await eng::waitSecondsRealtime(outSeconds);
+  showCover(false);
+  state_ = State::Idle;
+}
+
+void Transistion::PlayParticle() {
+  if (eng::Node* n = node().find(particlePath))
+    if (auto* ps = n->getComponent<eng::ParticleSystem>()) ps->play();
+  GameManager* gm = GameManager::instance();
+  if (gm && gm->isVibrationOn) eng::device().haptic(eng::HapticPreset::Selection);
+}
+
+bool Transistion::onAnimationEvent(std::string_view function, std::optional<int>) {
+  if (function == "Load") Load();
+  else if (function == "PlayParticle") PlayParticle();
+  else return false;
+  return true;
+}
+
+void Transistion::load(const nlohmann::json& f) {
+  auto str = [&](const char* k, std::string& out) {
+    if (auto it = f.find(k); it != f.end() && it->is_string()) out = it->get<std::string>();
+  };
+  str("cover", coverPath);
+  str("taskNameText", taskNamePath);
+  str("opponentText", opponentTextPath);
+  str("opponentImage", opponentImagePath);
+  str("playerText", playerTextPath);
+  str("playerAvatar", playerAvatarPath);
+  str("particle", particlePath);
+  str("bannerBackground", bannerPath);
+  str("taskPanel", taskPanelPath);
+  str("avatarPrefix", avatarPrefix);
+  str("matchScene", matchScene);
+  if (auto it = f.find("outSeconds"); it != f.end() && it->is_number()) outSeconds = it->get<float>();
+}
+
+std::unique_ptr<eng::Component> Transistion::clone() const {
+  auto c = std::make_unique<Transistion>();
+  c->coverPath = coverPath;
+  c->taskNamePath = taskNamePath;
+  c->opponentTextPath = opponentTextPath;
+  c->opponentImagePath = opponentImagePath;
+  c->playerTextPath = playerTextPath;
+  c->playerAvatarPath = playerAvatarPath;
+  c->particlePath = particlePath;
+  c->bannerPath = bannerPath;
+  c->taskPanelPath = taskPanelPath;
+  c->avatarPrefix = avatarPrefix;
+  c->matchScene = matchScene;
+  c->outSeconds = outSeconds;
+  return c;
+}
+
+}  // namespace stylora
