@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   app.addShutdownHook([&app] { eng::releaseRenderResources(app.renderer()); });
   // UI, pointer input, contacts and string tables; music and sounds.
   eng::installUi(app, &renderSystem);
-  eng::Audio::get().open();
+  eng::Audio::get().openWhenNeeded();
 
   // The App starts the device services in init and stops them when it goes.
   return app.run();
