@@ -3,6 +3,7 @@
 // here through the App's hooks, so the loop itself never names game modules.
 #include <cstdio>
 
+#include "engine/ads/HouseAdNetwork.h"
 #include "engine/app/App.h"
 #include "engine/audio/Audio.h"
 #include "engine/automation/Driver.h"
@@ -13,10 +14,11 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UiSystem.h"
 #include "examples/Showcase.h"
+#include "game/boot/BootComponents.h"
 #include "game/boot/SortingLayers.h"
 #include "game/events/leaderboard/LeaderboardGenerator.h"
-#include "game/boot/BootComponents.h"
 #include "game/services/ServiceComponents.h"
+#include "game/ui/CurrencyFly.h"
 
 int main(int argc, char** argv) {
   eng::AppConfig config;
@@ -34,9 +36,11 @@ int main(int argc, char** argv) {
   eng::registerRenderComponents();
   eng::registerParticleComponents();
   stylora::registerServiceComponents();
+  stylora::registerGameUiComponents();
   stylora::registerBootComponents();
   stylora::LeaderboardGenerator::registerType();
   examples::registerExampleComponents();
+  if (!config.adsFill.empty()) eng::ads::HouseAdNetwork::setFillOverride(config.adsFill);
 
   eng::automation::installAutomation(config);  // before init: a script sees the whole run's log
 
@@ -55,6 +59,7 @@ int main(int argc, char** argv) {
     renderSystem.render(r, roots);
   });
   app.addShutdownHook([&app] { eng::releaseRenderResources(app.renderer()); });
+  app.addShutdownHook([] { eng::ads::resetMediation(); });
   // UI, pointer input, contacts and string tables; music and sounds.
   eng::installUi(app, &renderSystem);
   eng::Audio::get().openWhenNeeded();

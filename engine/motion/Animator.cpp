@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/scene/ColorTarget.h"
+#include "engine/time/Time.h"
 
 namespace eng {
 
@@ -292,6 +293,8 @@ void Animator::advance(float dt) {
   takeTransition();
 }
 
+void Animator::onUpdate(float dt) { advance(unscaledTime ? gameTime().unscaledDeltaTime() : dt); }
+
 template <>
 struct FieldCodec<AnimatorController> {
   static bool read(const nlohmann::json& j, AnimatorController& v, std::string& why) {
@@ -318,6 +321,7 @@ struct FieldCodec<AnimatorController> {
 
 void Animator::fields(FieldList& f) {
   f("speed", speed_);
+  f("unscaledTime", unscaledTime);
   // New clips start over from the default state.
   f("controller", controller_).then([this] {
     entered_ = false;

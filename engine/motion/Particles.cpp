@@ -9,6 +9,7 @@
 #include "engine/motion/Animator.h"
 #include "engine/render/SpriteField.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/time/Time.h"
 
 namespace eng {
 namespace {
@@ -266,8 +267,11 @@ constexpr FieldNames<EmitShape> kShapes[] = {
     {"point", EmitShape::Point}, {"circle", EmitShape::Circle}, {"box", EmitShape::Box}, {"cone", EmitShape::Cone}};
 }  // namespace
 
+void ParticleSystem::onUpdate(float dt) { simulate(unscaledTime ? gameTime().unscaledDeltaTime() : dt); }
+
 void ParticleSystem::fields(FieldList& f) {
   Renderable::fields(f);
+  f("unscaledTime", unscaledTime);
   f("duration", duration);
   f("looping", looping);
   f("playOnAwake", playOnAwake);
