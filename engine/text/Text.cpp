@@ -64,7 +64,7 @@ bool isClosingPunct(char32_t c) {
 
 }  // namespace
 
-FontLibrary& FontLibrary::get() {
+FontLibrary& fonts() {
   static FontLibrary lib;
   return lib;
 }

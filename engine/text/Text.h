@@ -53,8 +53,6 @@ struct TextMetrics {
 
 class FontLibrary {
 public:
-  static FontLibrary& get();
-
   // The game's chain: the built-in fonts (fonts/NotoSans-Subset.ttf, fonts/NotoSansSC-Subset.otf)
   // and, when those are missing (a tool run without built resources), the system's Noto fonts.
   // Returns false when no font at all could be opened.
@@ -88,5 +86,8 @@ private:
   Layout layout(const std::u32string& text, int boxW, int fontSize, const TextStyle& style);
   std::vector<std::unique_ptr<Face>> faces_;
 };
+
+// The one font chain of the program.
+FontLibrary& fonts();
 
 }  // namespace eng
