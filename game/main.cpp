@@ -17,6 +17,9 @@
 #include "game/boot/BootComponents.h"
 #include "game/boot/SortingLayers.h"
 #include "game/events/leaderboard/LeaderboardGenerator.h"
+#include "game/judging/competitor/CompetitorModel.h"
+#include "game/match/wardrobe/ItemController.h"
+#include "game/match/wardrobe/WardrobeDriverVerbs.h"
 #include "game/services/ServiceComponents.h"
 #include "game/ui/CurrencyFly.h"
 
@@ -40,8 +43,11 @@ int main(int argc, char** argv) {
   stylora::registerBootComponents();
   stylora::LeaderboardGenerator::registerType();
   examples::registerExampleComponents();
+  stylora::registerItemControllerComponent();
+  stylora::registerCompetitorComponents();
   if (!config.adsFill.empty()) eng::ads::HouseAdNetwork::setFillOverride(config.adsFill);
 
+  stylora::registerWardrobeDriverVerbs();
   eng::automation::installAutomation(config);  // before init: a script sees the whole run's log
 
   eng::App app(config);
