@@ -81,6 +81,9 @@ public:
 private:
   struct Face;
   struct Layout;
+  static bool openFace(Face& face, std::vector<uint8_t> bytes, std::u32string_view mustCover);
+  // Opens a deferred face now; false when the face cannot be used.
+  bool ready(size_t index);
   // Whether the font really draws cp: mapped, and its glyph loads and renders.
   static bool glyphLoads(Face& face, char32_t cp);
   Layout layout(const std::u32string& text, int boxW, int fontSize, const TextStyle& style);
