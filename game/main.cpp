@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   app.addShutdownHook([] { eng::ads::resetMediation(); });
   // UI, pointer input, contacts and string tables; music and sounds.
   eng::installUi(app, &renderSystem);
-  eng::Audio::get().openWhenNeeded();
+  eng::audio().openWhenNeeded();
 
   // The App starts the device services in init and stops them when it goes.
   return app.run();

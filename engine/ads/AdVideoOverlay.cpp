@@ -50,7 +50,7 @@ Label& label(Node& n, int size, Color color, HAlign h = HAlign::Center) {
 
 // The table's text, or the English one while the tables are not loaded (early boot, tests).
 std::string text(const char* entry, const char* english) {
-  auto& loc = Localization::get();
+  auto& loc = localization();
   return loc.ready() && loc.hasEntry(entry) ? loc.text(entry) : std::string(english);
 }
 

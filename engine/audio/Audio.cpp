@@ -12,7 +12,7 @@
 
 namespace eng {
 
-Audio& Audio::get() {
+Audio& audio() {
   static Audio a;
   return a;
 }

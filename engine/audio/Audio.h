@@ -17,8 +17,6 @@ namespace eng {
 
 class Audio {
 public:
-  static Audio& get();
-
   // Opens the output device (idempotent). False when none could be opened: the game runs silent.
   bool open();
   // Opens the device with the first sound or music instead of now: a run that plays nothing never
@@ -86,5 +84,8 @@ private:
   std::vector<Played> playLog_;
   void logPlayed(std::string_view kind, std::string_view name, bool muted);
 };
+
+// The one audio output of the program.
+Audio& audio();
 
 }  // namespace eng

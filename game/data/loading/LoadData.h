@@ -35,9 +35,9 @@
 
 namespace stylora {
 
-// The remote settings the loader reads, at the moments it needs them: currentLoadDataSettings() takes
-// them from FirebaseController, or, when there is none (tools, benchmarks), from the built-in setting
-// texts and the addresses in use (builtInLoadDataSettings).
+// The remote settings the loader reads: at creation those of FirebaseController, or, when there is
+// none (tools, benchmarks), the built-in setting texts and the addresses in use
+// (builtInLoadDataSettings); then those of every settings read.
 struct LoadDataSettings {
   std::string serverApiUrl;       // ends in "/"; data files under "export/"
   std::string serverResourceUrl;  // ends in "/"; pictures by content path
@@ -45,8 +45,10 @@ struct LoadDataSettings {
   std::shared_ptr<const ChangeLogIndex> changeLogData;
   std::shared_ptr<const GroupTaskLevelIndex> groupTaskLevelData;
 };
+class FirebaseController;
 LoadDataSettings currentLoadDataSettings();
 LoadDataSettings builtInLoadDataSettings();
+LoadDataSettings loadDataSettingsOf(const FirebaseController& settings);
 
 class LoadData : public eng::SingleInstance<LoadData, true> {
 public:
@@ -66,8 +68,12 @@ public:
   explicit LoadData(std::filesystem::path cacheRoot = {});
   ~LoadData() override;
 
+  // Takes the settings in force and follows every later read.
+  void onInstanceAwake() override;
   // Settles the task file and the topic index once, when the object starts.
   void onStart() override;
+  // A settings read: the addresses, the change log, the level groups and the topic list follow it.
+  void ReadSettings(const FirebaseController& settings);
 
   // ---- Texts
   void LoadTextInternal(const std::string& fileName, const TextCallback& callback);
@@ -118,7 +124,9 @@ public:
   bool taskDataReady() const { return taskDataReady_; }
 
   // ---- What the loader needs from others, filled by whoever owns them.
-  std::function<LoadDataSettings()> settingsSource = currentLoadDataSettings;
+  LoadDataSettings settings = builtInLoadDataSettings();
+  // Tools and tests may hand in their own settings instead; unset, `settings` is used.
+  std::function<LoadDataSettings()> settingsSource;
   // The transition screen: the task name to show and the start of its loading.
   std::function<void(const std::string& taskName)> transitionTaskName;
   std::function<void()> transitionStartLoad;
@@ -137,8 +145,11 @@ private:
                     std::function<void(const std::vector<uint8_t>*, std::shared_ptr<eng::Texture>)> done);
   std::optional<int> changeLogVersion(const std::string& fileName) const;
 
+  LoadDataSettings activeSettings() const { return settingsSource ? settingsSource() : settings; }
+
   DeviceCache cache_;
   eng::HttpOwner requests_;
+  int settingsListener_ = 0;
   eng::PictureRequests pictureRequests_;
   bool taskDataReady_ = false;
 };
