@@ -181,7 +181,9 @@ void AdVideoOverlay::play(const AdCreative& creative, const std::map<std::string
   }
   if (Node* pic = node().find("Card/Icon/Picture"))
     if (auto* img = pic->getComponent<UiImage>()) {
-      auto s = creative.layers.empty() ? nullptr : pictureOf(creative.layers.back().picture);
+      auto s = !creative.icon.empty() ? pictureOf(creative.icon)
+               : creative.layers.empty() ? nullptr
+                                         : pictureOf(creative.layers.back().picture);
       img->setSprite(s);
       img->preserveAspect = true;
       img->setColor(s ? Color::white() : Color::clear());

@@ -96,7 +96,7 @@ void HouseAdNetwork::ensureDriver() {
   if (driver_) return;
   Node& persistent = scenes().persistentRoot();
   Node* root = persistent.find("Ads");
-  if (!root) root = &persistent.createChild("Ads");
+  if (!root || root->destroyed()) root = &persistent.createChild("Ads");
   auto& d = root->addComponent<HouseAdsDriver>();
   d.network = this;
   d.alive = alive_;

@@ -66,14 +66,6 @@ bool inMainMenu() { return eng::scenes().activeSceneName() == "MainMenu"; }
 bool inMatch() { return eng::scenes().activeSceneName() == "GamePlay"; }
 bool eventMatch() { return LoadData::instance() && LoadData::instance()->isEventMode; }
 
-eng::ads::HouseAdsSettings houseSettingsFrom(const std::string& text) {
-  eng::ads::HouseAdsSettings s;
-  std::string error;
-  if (!text.empty() && !eng::ads::parseHouseAdsSettings(text, s, &error))
-    eng::logWarning("ads: the house_ads setting is not valid (", error, "); the network keeps its settings");
-  return s;
-}
-
 }  // namespace
 
 std::string Ads::GetRewardedID(RewardedPlacement placement) { return rewardedIdFor(placement, eventMatch()); }
@@ -120,8 +112,17 @@ void Ads::applyNetworkSettings() {
   auto* house = eng::ads::houseNetwork();
   if (!house) return;
   auto* fc = FirebaseController::instance();
-  std::string text = fc ? fc->houseAds : FirebaseController::builtInText(FirebaseController::kHouseAds);
-  house->applySettings(houseSettingsFrom(text.empty() ? FirebaseController::builtInText(FirebaseController::kHouseAds) : text));
+  std::string text = fc ? fc->houseAds : std::string();
+  if (text.empty()) text = FirebaseController::builtInText(FirebaseController::kHouseAds);
+  // Without any setting text the network keeps what it has.
+  if (text.empty()) return;
+  eng::ads::HouseAdsSettings s;
+  std::string error;
+  if (!eng::ads::parseHouseAdsSettings(text, s, &error)) {
+    eng::logWarning("ads: the house_ads setting is not valid (", error, "); the network keeps its settings");
+    return;
+  }
+  house->applySettings(std::move(s));
 }
 
 void Ads::onStart() { eng::startRoutine(StartUp(), &node()); }
