@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
   // UI, pointer input, contacts and string tables; music and sounds.
   eng::installUi(app, &renderSystem);
   eng::audio().openWhenNeeded();
+  app.addShutdownHook([] { eng::audio().silenceForExit(); });
 
   // The App starts the device services in init and stops them when it goes.
   return app.run();

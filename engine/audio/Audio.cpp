@@ -42,6 +42,13 @@ bool Audio::open() {
   return true;
 }
 
+void Audio::silenceForExit() {
+  if (!open_) return;
+  Mix_HaltChannel(-1);
+  Mix_HaltMusic();
+  playingMusic_ = nullptr;
+}
+
 bool Audio::ready() { return open_ || (wanted_ && !triedOpen_ && open()); }
 
 void Audio::close() {

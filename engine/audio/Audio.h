@@ -22,6 +22,10 @@ public:
   // Opens the device with the first sound or music instead of now: a run that plays nothing never
   // loads the mixer and its codecs (what main does at start).
   void openWhenNeeded() { wanted_ = true; }
+  // At quit: silences every sound and the music but leaves the device open. Closing joins SDL's
+  // audio thread, which first sleeps out its buffers; the process's end takes the device instead,
+  // and with nothing playing the thread reads no sound data that is being torn down meanwhile.
+  void silenceForExit();
   void close();
   bool deviceOpen() const { return open_; }
 
