@@ -336,8 +336,16 @@ void LoadData::LoadItem(const Item& item, ItemCallback callback) {
     bool wantBack = false;
     bool reported = false;
     ItemCallback callback;
-    void check() {
-      if (reported || !front || (wantBack && !back)) return;
+    void arrived(std::shared_ptr<eng::Sprite> s, bool isFront) {
+      if (reported) return;
+      if (!s) {
+        // One picture failed: the item cannot be shown. Report it once, with nothing.
+        reported = true;
+        callback(nullptr, nullptr);
+        return;
+      }
+      (isFront ? front : back) = std::move(s);
+      if (!front || (wantBack && !back)) return;
       reported = true;
       callback(front, back);
     }
@@ -345,20 +353,16 @@ void LoadData::LoadItem(const Item& item, ItemCallback callback) {
   auto join = std::make_shared<Join>();
   join->wantBack = isBackPicture(item.thumb_top);
   join->callback = std::move(callback);
+  if (item.image.empty()) {
+    join->arrived(nullptr, true);
+    return;
+  }
   LoadSprite(
-      item.image, item.in_local,
-      [join](std::shared_ptr<eng::Sprite> s) {
-        join->front = std::move(s);
-        join->check();
-      },
+      item.image, item.in_local, [join](std::shared_ptr<eng::Sprite> s) { join->arrived(std::move(s), true); },
       100.f);
   if (join->wantBack)
     LoadSprite(
-        item.thumb_top, item.in_local,
-        [join](std::shared_ptr<eng::Sprite> s) {
-          join->back = std::move(s);
-          join->check();
-        },
+        item.thumb_top, item.in_local, [join](std::shared_ptr<eng::Sprite> s) { join->arrived(std::move(s), false); },
         100.f);
 }
 

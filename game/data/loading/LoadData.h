@@ -90,8 +90,9 @@ public:
   void LoadTextureExternal(const std::string& contentPath, const TextureCallback& callback);
   void LoadTextureOnServer(const std::string& contentPath, TextureCallback callback);
   void LoadByteOnServer(const std::string& contentPath, BytesCallback callback);
-  // Reports once the front picture, and the back picture when one was asked for, have arrived; a
-  // picture that never arrives leaves it waiting (the item simply does not appear).
+  // Reports once the front picture, and the back picture when one was asked for, have arrived, or
+  // once with two nulls as soon as one of them failed (a failure is never cached, so a later call
+  // tries again).
   void LoadItem(const Item& item, ItemCallback callback);
   static bool isBackPicture(const std::string& thumbTop);
   static std::shared_ptr<eng::Sprite> LoadMask(const eng::Sprite& sprite);
