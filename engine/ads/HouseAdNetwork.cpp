@@ -39,11 +39,9 @@ public:
 std::shared_ptr<Sprite> builtInPicture(const std::string& contentPath) {
   std::string name = contentPath;
   if (name.ends_with(".bytes")) name.resize(name.size() - 6);
-  auto bytes = readResourceBytes(name);
-  if (!bytes) return nullptr;
-  auto s = Sprite::fromBytes(*bytes, 100.f);
-  if (s) s->name = name;
-  return s;
+  if (!findResource(name)) return nullptr;
+  // Shared with everything else that shows this picture (the picture cache).
+  return Sprite::fromResource(name, 100.f);
 }
 
 int64_t localDay(int64_t localSeconds) { return localSeconds >= 0 ? localSeconds / 86400 : (localSeconds - 86399) / 86400; }
