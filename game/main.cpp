@@ -15,6 +15,9 @@
 #include "engine/ui/UiSystem.h"
 #include "game/events/leaderboard/LeaderboardGenerator.h"
 #include "game/boot/BootComponents.h"
+#include "game/judging/competitor/CompetitorModel.h"
+#include "game/match/wardrobe/ItemController.h"
+#include "game/match/wardrobe/WardrobeDriverVerbs.h"
 #include "game/services/ServiceComponents.h"
 #include "game/ui/CurrencyFly.h"
 
@@ -36,8 +39,11 @@ int main(int argc, char** argv) {
   stylora::registerGameUiComponents();
   stylora::registerBootComponents();
   stylora::LeaderboardGenerator::registerType();
+  stylora::registerItemControllerComponent();
+  stylora::registerCompetitorComponents();
   if (!config.adsFill.empty()) eng::ads::HouseAdNetwork::setFillOverride(config.adsFill);
 
+  stylora::registerWardrobeDriverVerbs();
   eng::automation::installAutomation(config);  // before init: a script sees the whole run's log
 
   eng::App app(config);

@@ -186,6 +186,23 @@ json languageString(const json& src) {
   return j;
 }
 
+// A task that dresses Accessory offers the topic's accessories through their own tabs, is scored on
+// them and lets the competitor wear them: list each sub-type right after Accessory.
+json withAccessorySubTypes(const json& filterTypes, const json& accessories) {
+  json out = json::array();
+  for (const auto& ft : filterTypes) {
+    out.push_back(ft);
+    if (ft.get<int>() != kAccessory) continue;
+    for (const auto& sub : accessories) {
+      const TypeDef* d = findType(sub.get<int>());
+      bool listed = false;
+      for (const auto& f : filterTypes) listed = listed || f == sub;
+      if (d && d->parentId == kAccessory && !listed) out.push_back(sub);
+    }
+  }
+  return out;
+}
+
 // The types every topic dresses; each topic adds its own accessories and a few extra types.
 const std::vector<int> kBaseTypes = {kDressSet, kTop, kBottom, kShoes, kHair, kBlush, kEyebrows, kEyeshadow, kLens, kLips, kMascara};
 
@@ -460,7 +477,7 @@ int main(int argc, char** argv) {
         tj["require_topic"] = tid;
         tj["category_id"] = task.value("category_id", 1);
         tj["require_styles"] = json::array({json{{"id", tid}, {"factor", 1.0}}});
-        tj["filter_types"] = task["filter_types"];
+        tj["filter_types"] = withAccessorySubTypes(task["filter_types"], t["accessories"]);
         tj["group_level_id"] = task["group_level_id"];
         tj["in_local"] = local ? 1 : 0;
         tasks.push_back(tj);

@@ -321,7 +321,12 @@ nlohmann::json describe(const Node& n, const std::string& path) {
   std::string text = nodeText(n);
   if (n.getComponent<Label>() || n.getComponent<TextField>()) j["text"] = text;
   if (auto* img = n.getComponent<UiImage>()) j["sprite"] = img->spriteName();
-  else if (auto* sr = n.getComponent<SpriteRenderer>()) j["sprite"] = sr->sprite() ? sr->sprite()->name : "";
+  else if (auto* sr = n.getComponent<SpriteRenderer>()) {
+    j["sprite"] = sr->sprite() ? sr->sprite()->name : "";
+    static const char* kInteraction[] = {"None", "VisibleInsideMask", "VisibleOutsideMask"};
+    j["maskInteraction"] = kInteraction[int(sr->maskInteraction())];
+  }
+  if (auto* b = n.getComponent<Button>()) j["interactable"] = b->interactable();
   if (auto* r = n.getComponent<Renderable>()) {
     j["sortingLayer"] = r->sortingLayerName();
     j["order"] = r->sortingOrder();

@@ -90,8 +90,9 @@ public:
   void LoadTextureExternal(const std::string& contentPath, const TextureCallback& callback);
   void LoadTextureOnServer(const std::string& contentPath, TextureCallback callback);
   void LoadByteOnServer(const std::string& contentPath, BytesCallback callback);
-  // Reports once the front picture, and the back picture when one was asked for, have arrived; a
-  // picture that never arrives leaves it waiting (the item simply does not appear).
+  // Reports once the front picture, and the back picture when one was asked for, have arrived, or
+  // once with two nulls as soon as one of them failed (a failure is never cached, so a later call
+  // tries again).
   void LoadItem(const Item& item, ItemCallback callback);
   static bool isBackPicture(const std::string& thumbTop);
   static std::shared_ptr<eng::Sprite> LoadMask(const eng::Sprite& sprite);
@@ -155,8 +156,11 @@ private:
 };
 
 // Whether a data file's text is the record its name says (tasks, topic items, outfits; any JSON
-// text for other names). Logs one line naming `source` when it is not.
+// text for other names): it parses as that record and holds the record's defining members ("tasks"
+// and "types" of the task file, the item "types" of a topic file, both outfit lists of an outfit
+// file). Logs one line naming `source` when it is not.
 bool isValidDataFile(std::string_view fileName, std::string_view text, std::string_view source);
+bool holdsDefiningMembers(std::string_view fileName, std::string_view text, std::string_view source);
 
 // The competitor-outfit fit rule: an outfit with a dress fits only tasks that dress type 1, and an
 // outfit without one only tasks that do not.
