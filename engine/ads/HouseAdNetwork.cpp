@@ -224,6 +224,8 @@ void HouseAdNetwork::tick(double realNow) {
   }
   if (showing_ && !opened_ && !ended_ && shownPictures_) {
     if (shownPictures_->failed) {
+      // A creative whose pictures do not arrive is not offered again in this run.
+      if (shown_) brokenCreatives_.insert(shown_->creative.id);
       endShow(true, "the creative " + (shown_ ? shown_->creative.id : std::string()) + " could not be shown");
     } else if (shownPictures_->pending == 0) {
       beginVideo();
@@ -239,8 +241,10 @@ void HouseAdNetwork::finishLoad() {
   int fill = pattern[size_t(loadAttempts_) % pattern.size()];
   ++loadAttempts_;
   std::vector<const AdCreative*> pool;
-  for (auto& c : settings_.creatives) pool.push_back(&c);
-  for (auto& c : serverCreatives_) pool.push_back(&c);
+  for (auto& c : settings_.creatives)
+    if (!brokenCreatives_.count(c.id)) pool.push_back(&c);
+  for (auto& c : serverCreatives_)
+    if (!brokenCreatives_.count(c.id)) pool.push_back(&c);
   if (!fill || pool.empty() || settings_.instances.empty()) {
     loaded_.reset();
     setAvailable(false, loadAttempts_ == 1);
