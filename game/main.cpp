@@ -14,6 +14,7 @@
 #include "engine/ui/UiSystem.h"
 #include "game/events/leaderboard/LeaderboardGenerator.h"
 #include "game/boot/BootComponents.h"
+#include "game/menu/MenuPopups.h"
 #include "game/services/ServiceComponents.h"
 
 int main(int argc, char** argv) {
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   eng::registerParticleComponents();
   stylora::registerServiceComponents();
   stylora::registerBootComponents();
+  stylora::registerMenuComponents();
   stylora::LeaderboardGenerator::registerType();
 
   eng::automation::installAutomation(config);  // before init: a script sees the whole run's log

@@ -6,6 +6,7 @@
 #include "game/data/settings/FirebaseController.h"
 #include "game/data/time/WorldTime.h"
 #include "game/judging/scoring/WinRateController.h"
+#include "game/services/sound/SoundController.h"
 #include "game/services/tracking/AdjustManager.h"
 #include "game/services/tracking/FBAnalytics.h"
 #include "game/services/tracking/LogTrackingEvent.h"
@@ -35,6 +36,7 @@ void registerServiceComponents() {
   service<WorldTime>("WorldTime");
   service<LogTrackingEvent>("LogTrackingEvent");
   service<AdjustManager>("AdjustManager");
+  service<SoundController>("SoundController");
   // Not a service: every copy a scene holds reports an app activation, as the social SDK expects.
   eng::registerComponentType<FBAnalytics>("FBAnalytics");
 }
