@@ -58,6 +58,7 @@ void MainMenuController::onInstanceAwake() {
   keyText_ = bind<eng::Label>("HomeUI/TopBar/KeyBar/Text");
   trophyText_ = bind<eng::Label>("HomeUI/TopBar/TrophyBar/Text");
   avatar_ = bind<eng::UiImage>("HomeUI/TopBar/Avatar/Picture");
+  portrait_ = bind<eng::UiImage>("HomeUI/Spotlight/Portrait/Picture");
   particles_ = bind<eng::Node>("HomeUI/Particles");
   tutorialPanel_ = bind<eng::Node>("TutorialPanel");
   popupUnlockNewTopic_ = bind<eng::Node>("PopupUnlockNewTopic");
@@ -112,6 +113,11 @@ void MainMenuController::onStart() {
     observing_ = true;
   }
   wireFeatureButtons();
+  // The update notice: checked now (after the guided first match) and whenever settings arrive.
+  if (auto* update = bind<PopupUpdateRequire>("PopupUpdateRequire")) {
+    update->watchSettings();
+    if (eng::prefs().getInt(GameManager::FIRST_TIME_PLAYGAME, 0) != 0) update->Check();
+  }
 
   step("CheckNewTopicUnlocked");
   CheckNewTopicUnlocked();
@@ -193,6 +199,10 @@ void MainMenuController::CheckNewTopicUnlocked() {
 void MainMenuController::CheckMissionDone() {
   FirebaseController* fc = FirebaseController::instance();
   if (!fc || !missionDots_) return;
+  if (!menuSeams().openDailyMissions) {
+    missionDots_->setActive(false);
+    return;
+  }
   int day = eng::prefs().getInt(MISSION_DAY, 1);
   bool show = missionBadgeShown(
       fc->dailyMissionData, day, [](const std::string& k) { return eng::prefs().getInt(k, 0); },
@@ -346,6 +356,7 @@ eng::Routine watchMatchLoad(std::shared_ptr<eng::AsyncSceneLoad> load, std::stri
 }  // namespace
 
 bool MainMenuController::LoadScene(const std::string& scene) {
+  eng::logInfo("MainMenu: loading \"", scene, "\" behind the cover");
   auto load = eng::scenes().loadSceneAsync(scene);
   if (!load) return false;
   load->allowSceneActivation = true;
@@ -407,8 +418,10 @@ void MainMenuController::onKeyText(const std::string& text) {
   if (keyText_) keyText_->setText(text);
 }
 void MainMenuController::onAvatarChanged(int index) {
-  if (!avatar_) return;
-  if (auto s = eng::loadUiSprite(avatarPrefix + std::to_string(index) + ".png")) avatar_->setSprite(s);
+  auto s = eng::loadUiSprite(avatarPrefix + std::to_string(index) + ".png");
+  if (!s) return;
+  if (avatar_) avatar_->setSprite(s);
+  if (portrait_) portrait_->setSprite(s);
 }
 void MainMenuController::onUpdateCheckRequested() {
   if (auto* p = bind<PopupUpdateRequire>("PopupUpdateRequire")) p->Check();

@@ -92,7 +92,7 @@ private:
   eng::Button* startBtn_ = nullptr;
   eng::Label *softMain_ = nullptr, *hardMain_ = nullptr, *softShop_ = nullptr, *hardShop_ = nullptr,
              *keyText_ = nullptr, *trophyText_ = nullptr;
-  eng::UiImage* avatar_ = nullptr;
+  eng::UiImage *avatar_ = nullptr, *portrait_ = nullptr;
   NotEnoughCoinPopup* notEnoughCoinPopup_ = nullptr;
   eng::TimerHandle freeGemTimer_, dailyRewardTimer_;
   bool observing_ = false;

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/automation/Driver.h"
 #include "engine/config/RemoteConfig.h"
 #include "engine/core/AppInfo.h"
 #include "engine/core/Log.h"
@@ -33,7 +34,10 @@ void PopupUpdateRequire::onAwake() {
       });
 }
 
-void PopupUpdateRequire::onStart() {
+void PopupUpdateRequire::onStart() {}
+
+void PopupUpdateRequire::watchSettings() {
+  if (listener_) return;
   if (FirebaseController* fc = FirebaseController::instance())
     listener_ = fc->addSettingsReadListener([this] {
       if (eng::prefs().getInt(GameManager::FIRST_TIME_PLAYGAME, 0) != 0) Check();
@@ -198,6 +202,27 @@ void registerMenuComponents() {
   eng::registerComponentType<ShopPanel>("ShopPanel");
   eng::registerComponentType<ClosePanelButton>("ClosePanelButton");
   eng::registerComponentType<NotEnoughCoinPopup>("NotEnoughCoinPopup");
+  // QA: opens a menu pop-up that otherwise needs a failure or a setting to appear.
+  static bool verbs = false;
+  if (verbs) return;
+  verbs = true;
+  eng::automation::addVerb("menu-popup", 1, 1, [](const std::vector<std::string>& args) -> std::string {
+    MainMenuController* menu = MainMenuController::instance();
+    if (!menu) return "the main menu is not the active scene";
+    const std::string& which = args[0];
+    if (which == "offline") menu->ShowOfflinePopup();
+    else if (which == "free-coin") menu->FreeCoinHomeOnClick();
+    else if (which == "not-enough-coin") {
+      eng::Node* p = eng::automation::findPath("Canvas/NotEnoughCoinPopup");
+      if (!p) return "no Canvas/NotEnoughCoinPopup";
+      if (auto* c = p->getComponent<NotEnoughCoinPopup>()) {
+        c->SetAuto(true);
+        c->SetActionSource(11);
+      }
+      if (auto* ui = UIMenuController::instance()) ui->ShowPanel(*p);
+    } else return "menu-popup takes offline, free-coin or not-enough-coin";
+    return "";
+  });
 }
 
 }  // namespace stylora

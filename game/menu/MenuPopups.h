@@ -28,6 +28,8 @@ public:
   // Runs the check against the current settings and shows or hides the pop-up.
   void Check();
   void OpenStore();
+  // Runs the check again whenever the remote settings arrive (the pop-up itself may be hidden).
+  void watchSettings();
 
   void onAwake() override;
   void onStart() override;

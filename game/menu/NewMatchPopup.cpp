@@ -393,6 +393,7 @@ SetupContext NewMatchPopup::currentContext() {
 void NewMatchPopup::onInstanceAwake() {
   avatarGroup_ = bind<eng::Node>("Window/AvatarGroup");
   playerName_ = bind<eng::Label>("Window/AvatarGroup/PlayerName");
+  playerAvatar_ = bind<eng::UiImage>("Window/AvatarGroup/PlayerAvatar/Picture");
   competitorName_ = bind<eng::Label>("Window/AvatarGroup/CompetitorName");
   competitorRandom_ = bind<RandomAvatarAnim>("Window/AvatarGroup/CompetitorAvatar");
   taskName_ = bind<eng::Label>("Window/TaskName");
@@ -434,8 +435,12 @@ void NewMatchPopup::beginOpponent() {
     startBtn_->node().setActive(false);
     startBtn_->setInteractable(true);
   }
-  if (GameManager* gm = GameManager::instance())
+  if (GameManager* gm = GameManager::instance()) {
     if (playerName_) playerName_->setText(gm->playerName);
+    if (playerAvatar_)
+      if (auto s = eng::loadUiSprite("avatars/avatar_" + std::to_string(gm->playerAvatarChange()) + ".png"))
+        playerAvatar_->setSprite(s);
+  }
   if (competitorName_) competitorName_->node().setActive(false);
   playSfx("find_opponent_start");
   int avatar = eng::random().range(0, sampleAvatarCount());

@@ -158,7 +158,7 @@ private:
   eng::Node *avatarGroup_ = nullptr, *bannerSlider_ = nullptr, *topicHolder_ = nullptr, *changePopup_ = nullptr;
   eng::Label *playerName_ = nullptr, *competitorName_ = nullptr, *taskName_ = nullptr, *changeDescription_ = nullptr;
   eng::Button *startBtn_ = nullptr, *changeTopicButton_ = nullptr;
-  eng::UiImage* changeTopicImage_ = nullptr;
+  eng::UiImage *changeTopicImage_ = nullptr, *playerAvatar_ = nullptr;
   RandomAvatarAnim* competitorRandom_ = nullptr;
   RandomTaskAnim* taskRandom_ = nullptr;
   TopicCards cards_;
