@@ -10,7 +10,9 @@
 #   bench/server_throughput.sh [BUILD_DIR]
 # Env: DURATION (default 10s), CONNECTIONS (32), BIG_CONNECTIONS (1000), THREADS (wrk threads, 2),
 # NGINX_WORKERS (2), SLOW_EACH (300), SERVER_ARGS (extra stylora-server flags, e.g. "--threads 4"),
-# PARTS (which of 1 2 3 4 to run, default all).
+# PARTS (which of 1 2 3 4 to run, default all), ROUNDS (wrk runs per server in parts 1 and 2,
+# alternating between the two so both meet the same machine load; default 3), SERVER_CPUS and
+# WRK_CPUS (CPU lists for taskset; default 0,1 and 2,3 on a machine with 4 or more CPUs, "" for none).
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$top/build}"
@@ -22,6 +24,19 @@ threads="${THREADS:-2}"
 nginx_workers="${NGINX_WORKERS:-2}"
 slow_each="${SLOW_EACH:-300}"
 parts="${PARTS:-1 2 3 4}"
+rounds="${ROUNDS:-3}"
+if [ "$(nproc)" -ge 4 ] && command -v taskset >/dev/null; then
+  server_cpus="${SERVER_CPUS-0,1}"
+  wrk_cpus="${WRK_CPUS-2,3}"
+else
+  server_cpus=""
+  wrk_cpus=""
+fi
+pin() {  # cpus command...
+  local cpus="$1"
+  shift
+  if [ -n "$cpus" ]; then taskset -c "$cpus" "$@"; else "$@"; fi
+}
 
 for tool in wrk nginx curl python3; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed (apt-get install $tool)"; exit 1; }
@@ -61,7 +76,7 @@ free_port() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
 }
 
-"$server" --root "$work/root" --host 127.0.0.1 --port 0 ${SERVER_ARGS:-} >"$work/server.out" 2>"$work/server.err" &
+pin "$server_cpus" "$server" --root "$work/root" --host 127.0.0.1 --port 0 ${SERVER_ARGS:-} >"$work/server.out" 2>"$work/server.err" &
 server_pid=$!
 server_url=""
 for _ in $(seq 100); do
@@ -96,7 +111,7 @@ http {
   }
 }
 CONF
-nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" 2>"$work/nginx/start.err" &
+pin "$server_cpus" nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" 2>"$work/nginx/start.err" &
 nginx_pid=$!
 for _ in $(seq 100); do
   curl -fs -o /dev/null "http://127.0.0.1:$nginx_port/export/small.json" 2>/dev/null && break
@@ -109,24 +124,45 @@ cmp -s <(curl -fs "${server_url}export/small.json") <(curl -fs "http://127.0.0.1
 url_of() { if [ "$1" = nginx ]; then echo "http://127.0.0.1:$nginx_port/export/small.json"; else echo "${server_url}export/small.json"; fi; }
 port_of() { if [ "$1" = nginx ]; then echo "$nginx_port"; else echo "$server_port"; fi; }
 
-run_wrk() {  # name connections
+run_wrk() {  # name connections -> one line; requests/s also appended to $work/rps.<name>
   local out rps p50 p99 errors
-  out="$(wrk -t"$threads" -c"$2" -d"$duration" --latency "$(url_of "$1")")"
+  out="$(pin "$wrk_cpus" wrk -t"$threads" -c"$2" -d"$duration" --latency "$(url_of "$1")")"
   rps="$(awk '/^Requests\/sec/ {print $2}' <<<"$out")"
   p50="$(awk '/^ +50%/ {print $2}' <<<"$out")"
   p99="$(awk '/^ +99%/ {print $2}' <<<"$out")"
   errors="$(grep -E 'Non-2xx|Socket errors' <<<"$out" | tr -s ' ' || true)"
+  echo "$rps" >>"$work/rps.$1"
+  to_ms "$p99" >>"$work/p99.$1"
   printf '  %-15s %12s req/s   p50 %-8s p99 %-8s %s\n' "$1" "$rps" "$p50" "$p99" "${errors:-no errors, no timeouts}"
+}
+to_ms() {  # wrk's "1.23ms" / "456.00us" / "1.20s" -> milliseconds
+  awk -v v="$1" 'BEGIN { n = v + 0; if (v ~ /us$/) n /= 1000; else if (v ~ /ms$/) n += 0; else if (v ~ /s$/) n *= 1000; print n }'
+}
+median() { sort -g "$1" | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+compare() {  # part connections
+  rm -f "$work"/rps.* "$work"/p99.*
+  for round in $(seq "$rounds"); do
+    for name in stylora-server nginx; do run_wrk "$name" "$2"; done
+  done
+  local ours theirs ours99 theirs99
+  ours="$(median "$work/rps.stylora-server")"
+  theirs="$(median "$work/rps.nginx")"
+  ours99="$(median "$work/p99.stylora-server")"
+  theirs99="$(median "$work/p99.nginx")"
+  awk -v o="$ours" -v t="$theirs" -v o99="$ours99" -v t99="$theirs99" 'BEGIN {
+    printf "  median of %s: stylora-server %.0f req/s, p99 %.2f ms; nginx %.0f req/s, p99 %.2f ms; throughput %.2f x nginx, p99 %.2f x nginx\n",
+      "'"$rounds"' rounds", o, o99, t, t99, o / t, o99 / t99 }'
 }
 
 echo "small JSON file: $size bytes; stylora-server ${SERVER_ARGS:-(default flags)}; nginx with $nginx_workers workers"
+echo "servers on CPUs ${server_cpus:-any}, wrk on CPUs ${wrk_cpus:-any}; load average $(cut -d' ' -f1-3 /proc/loadavg)"
 case " $parts " in *" 1 "*)
-  echo "1. wrk -t$threads -c$connections -d$duration"
-  for name in stylora-server nginx; do run_wrk "$name" "$connections"; done
+  echo "1. wrk -t$threads -c$connections -d$duration, $rounds rounds each, alternating"
+  compare 1 "$connections"
 esac
 case " $parts " in *" 2 "*)
-  echo "2. wrk -t$threads -c$big_connections -d$duration"
-  for name in stylora-server nginx; do run_wrk "$name" "$big_connections"; done
+  echo "2. wrk -t$threads -c$big_connections -d$duration, $rounds rounds each, alternating"
+  compare 2 "$big_connections"
 esac
 
 case " $parts " in *" 3 "*)

@@ -3,6 +3,7 @@
 // here through the App's hooks, so the loop itself never names game modules.
 #include <cstdio>
 
+#include "engine/ads/HouseAdNetwork.h"
 #include "engine/app/App.h"
 #include "engine/audio/Audio.h"
 #include "engine/automation/Driver.h"
@@ -16,6 +17,7 @@
 #include "game/boot/BootComponents.h"
 #include "game/menu/MenuPopups.h"
 #include "game/services/ServiceComponents.h"
+#include "game/ui/CurrencyFly.h"
 
 int main(int argc, char** argv) {
   eng::AppConfig config;
@@ -32,9 +34,11 @@ int main(int argc, char** argv) {
   eng::registerRenderComponents();
   eng::registerParticleComponents();
   stylora::registerServiceComponents();
+  stylora::registerGameUiComponents();
   stylora::registerBootComponents();
   stylora::registerMenuComponents();
   stylora::LeaderboardGenerator::registerType();
+  if (!config.adsFill.empty()) eng::ads::HouseAdNetwork::setFillOverride(config.adsFill);
 
   eng::automation::installAutomation(config);  // before init: a script sees the whole run's log
 
@@ -53,9 +57,10 @@ int main(int argc, char** argv) {
     renderSystem.render(r, roots);
   });
   app.addShutdownHook([&app] { eng::releaseRenderResources(app.renderer()); });
+  app.addShutdownHook([] { eng::ads::resetMediation(); });
   // UI, pointer input, contacts and string tables; music and sounds.
   eng::installUi(app, &renderSystem);
-  eng::Audio::get().open();
+  eng::Audio::get().openWhenNeeded();
 
   // The App starts the device services in init and stops them when it goes.
   return app.run();

@@ -39,6 +39,7 @@ const char* usageText() {
          "                      [--header-timeout-ms N] [--body-timeout-ms N] [--idle-timeout-ms N]\n"
          "                      [--write-timeout-ms N] [--verbose]\n"
          "       stylora-server --gen-leaderboard [--seed N] [--names FILE]\n"
+         "       stylora-server --gen-leaderboard --event ID [--root DIR] [--names FILE]\n"
          "Serves ROOT (default: server-root beside the binary) on http://HOST:PORT/ (default 127.0.0.1, a free port).\n";
 }
 
@@ -72,6 +73,9 @@ Command parseCommandLine(const std::vector<std::string>& args, const fs::path& e
       return cmd;
     } else if (flag == "--gen-leaderboard") {
       cmd.mode = Command::Mode::GenLeaderboard;
+    } else if (flag == "--event") {
+      if (!value(text)) return cmd;
+      cmd.eventId = text;
     } else if (flag == "--root") {
       if (!value(text)) return cmd;
       o.root = text;

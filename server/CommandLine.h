@@ -14,6 +14,8 @@ struct Command {
   Mode mode = Mode::Serve;
   ServerOptions options;
   bool seedGiven = false;
+  // --gen-leaderboard --event ID: print that event's board in the form GET /api/event/ID answers.
+  std::optional<std::string> eventId;
   std::string error;  // non-empty when the arguments cannot be used
 };
 

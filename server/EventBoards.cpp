@@ -56,8 +56,10 @@ uint64_t EventBoards::seedFor(std::string_view id) {
   return h;
 }
 
-std::string EventBoards::generate(std::string_view id) const {
-  LeaderboardGenerator generator(names_, LeaderboardGenerator::defaultAvatars());
+std::string EventBoards::generate(std::string_view id) const { return generate(names_, id); }
+
+std::string EventBoards::generate(const std::vector<std::string>& names, std::string_view id) {
+  LeaderboardGenerator generator(names, LeaderboardGenerator::defaultAvatars());
   eng::Random rng(seedFor(id));
   GenLeaderboardModel board = generator.Generate(generator._numday, generator._maxScoreInDay, rng);
   ResponseAPI reply;

@@ -32,6 +32,7 @@ public:
   static uint64_t seedFor(std::string_view normalisedId);
   // The served form the server answers for an event when nothing is stored yet.
   std::string generate(std::string_view normalisedId) const;
+  static std::string generate(const std::vector<std::string>& names, std::string_view normalisedId);
 
 private:
   std::optional<std::string> readStored(const std::string& id);

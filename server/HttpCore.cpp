@@ -249,6 +249,7 @@ struct HttpCore::Impl {
   }
 
   void accept();
+  void take(tcp::socket socket, Worker& w);
   void makeRoom(bool& refuse);
   void sweep(Worker& w);
   template <class F>
@@ -611,6 +612,14 @@ void HttpCore::Impl::makeRoom(bool& refuse) {
   refuse = false;
 }
 
+void HttpCore::Impl::take(tcp::socket socket, Worker& w) {
+  bool refuse = false;
+  if (open.load() >= limits.maxConnections) makeRoom(refuse);
+  if (refuse) return;  // the socket closes as it goes
+  auto c = std::make_shared<Connection>(*this, w, std::move(socket));
+  asio::post(w.io, [c] { c->start(); });
+}
+
 void HttpCore::Impl::accept() {
   Worker& w = *workers[nextWorker++ % workers.size()];
   acceptor->async_accept(w.io, [this, &w](error_code ec, tcp::socket socket) {
@@ -624,11 +633,16 @@ void HttpCore::Impl::accept() {
       });
       return;
     }
-    bool refuse = false;
-    if (open.load() >= limits.maxConnections) makeRoom(refuse);
-    if (!refuse) {
-      auto c = std::make_shared<Connection>(*this, w, std::move(socket));
-      asio::post(w.io, [c] { c->start(); });
+    take(std::move(socket), w);
+    // A burst of new connections is taken in one go rather than one wake-up each.
+    for (int i = 0; i < 256; ++i) {
+      Worker& next = *workers[nextWorker % workers.size()];
+      tcp::socket more(next.io);
+      error_code e;
+      acceptor->accept(more, e);
+      if (e) break;
+      ++nextWorker;
+      take(std::move(more), next);
     }
     accept();
   });
@@ -656,6 +670,7 @@ bool HttpCore::listen(const std::string& host, int port) {
   if (!ec) acceptor->set_option(tcp::acceptor::reuse_address(true), ec);
   if (!ec) acceptor->bind(endpoint, ec);
   if (!ec) acceptor->listen(asio::socket_base::max_listen_connections, ec);
+  if (!ec) acceptor->non_blocking(true, ec);
   if (ec) return false;
   s.acceptor = std::move(acceptor);
   s.acceptRetry = std::make_unique<asio::steady_timer>(io);

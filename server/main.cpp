@@ -15,6 +15,8 @@
 #include "game/events/leaderboard/LeaderboardGenerator.h"
 #include "server/CommandLine.h"
 #include "server/ContentServer.h"
+#include "server/EventBoards.h"
+#include "server/PathGuard.h"
 
 namespace fs = std::filesystem;
 using namespace stylora;
@@ -39,6 +41,34 @@ int main(int argc, char** argv) {
   if (!cmd.error.empty()) {
     std::fprintf(stderr, "stylora-server: %s\n%s", cmd.error.c_str(), usageText());
     return 2;
+  }
+
+  if (cmd.mode == Command::Mode::GenLeaderboard && cmd.eventId) {
+    // The event's board exactly as GET /api/event/ID answers it, for serving boards as static
+    // files: with a root, the stored board wins and a new one is stored, so a server over the same
+    // root answers the same bytes.
+    auto id = EventBoards::normaliseId(*cmd.eventId);
+    if (!id) {
+      std::fprintf(stderr, "stylora-server: --event takes an event id (digits, up to 2147483647), not \"%s\"\n",
+                   cmd.eventId->c_str());
+      return 2;
+    }
+    auto root = canonicalRoot(cmd.options.root);
+    auto names = loadServerNames(root ? *root : cmd.options.root, cmd.options.namesFile);
+    std::string body;
+    if (root) {
+      EventBoards boards(*root, names, cmd.options.maxEvents);
+      auto result = boards.served(*id);
+      if (result.status != EventBoards::Status::Ok) {
+        std::fprintf(stderr, "stylora-server: no room for another leaderboard under %s\n", root->c_str());
+        return 1;
+      }
+      body = std::move(result.body);
+    } else {
+      body = EventBoards::generate(names, *id);
+    }
+    std::fwrite(body.data(), 1, body.size(), stdout);
+    return 0;
   }
 
   if (cmd.mode == Command::Mode::GenLeaderboard) {

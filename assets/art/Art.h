@@ -39,6 +39,8 @@ Picture drawTopicCard(const Palette& p, int motif, uint32_t seed);
 Picture drawEventBanner(const Palette& p, int motif, uint32_t seed);
 Picture drawEventIcon(const Palette& p, int motif, uint32_t seed);
 Picture drawEventThumb(const Palette& p, int motif, uint32_t seed);
+// Backdrop of a full-screen house-ad video (the 750 x 1334 canvas at half resolution, 375 x 667): a glow, a sunburst, a stage and sparkles.
+Picture drawAdBackdrop(const Palette& p, int motif, uint32_t seed);
 Picture drawAvatar(int index);                      // sample avatars, index 0..30 at least
 Picture drawNamedAvatar(const std::string& name);   // the 9 leaderboard avatar names
 // Everything that is not per item: the model figure (body, face: eyes, eyebrows, lips, blush area), the paint

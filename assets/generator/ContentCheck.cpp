@@ -1,6 +1,9 @@
 #include "assets/generator/ContentCheck.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <fstream>
 #include <map>
 #include <set>
@@ -9,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "assets/generator/ContentRules.h"
+#include "assets/generator/PngPalette.h"
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
@@ -42,6 +46,7 @@ class Checker {
     checkModels();
     checkTopics();
     checkChangeLog();
+    decodeEveryPicture();
     sizeUp();
     return std::move(report_);
   }
@@ -423,6 +428,44 @@ class Checker {
         if (!have.count(t)) fault("settings/models.json", "model " + std::to_string(id) + " has no default item for type " + std::to_string(t));
     }
     if (!haveModel1) fault("settings/models.json", "has no model 1, the model the game uses");
+  }
+
+  // Every picture that ships, built in or on the server (scene, screen and item art alike), is
+  // decoded whole: a header that looks right says nothing about the pixels behind it.
+  void decodeEveryPicture() {
+    std::vector<std::pair<fs::path, std::string>> files;  // file, name in the report
+    auto collect = [&](const fs::path& root, const std::string& label) {
+      std::error_code ec;
+      for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+           it.increment(ec)) {
+        if (!it->is_regular_file()) continue;
+        std::string name = it->path().filename().string();
+        for (const char* ext : {".png", ".jpg", ".jpeg", ".png.bytes", ".jpg.bytes"})
+          if (name.ends_with(ext)) {
+            files.emplace_back(it->path(), label + fs::relative(it->path(), root, ec).generic_string());
+            break;
+          }
+      }
+    };
+    collect(res_, "");
+    if (srv_) collect(*srv_, "server ");
+    std::sort(files.begin(), files.end());
+    // Thousands of pictures: decoded on every core, reported in name order.
+    std::vector<std::optional<std::string>> faults(files.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+      for (size_t i; (i = next++) < files.size();) {
+        std::ifstream in(files[i].first, std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+        faults[i] = pictureDecodeFault(bytes);
+      }
+    };
+    std::vector<std::thread> workers;
+    for (unsigned t = 1; t < std::max(2u, std::min(8u, std::thread::hardware_concurrency())); ++t) workers.emplace_back(work);
+    work();
+    for (auto& w : workers) w.join();
+    for (size_t i = 0; i < files.size(); ++i)
+      if (faults[i]) fault(files[i].second, "picture does not decode (" + *faults[i] + ")");
   }
 
   void sizeUp() {

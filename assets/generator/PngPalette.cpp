@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 
 // The engine compiles its own stb_image; a private static copy here keeps the two from colliding.
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -189,6 +191,16 @@ std::vector<uint8_t> toPalettePng(const std::vector<uint8_t>& png) {
   chunk(out, "IDAT", z);
   chunk(out, "IEND", {});
   return out.size() < png.size() ? out : png;
+}
+
+std::optional<std::string> pictureDecodeFault(const std::vector<uint8_t>& bytes) {
+  if (bytes.empty()) return std::string("empty file");
+  if (bytes.size() > size_t(std::numeric_limits<int>::max())) return std::string("too large");
+  int w = 0, h = 0, n = 0;
+  stbi_uc* px = stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &n, 4);
+  if (!px) return std::string(stbi_failure_reason() ? stbi_failure_reason() : "corrupt");
+  stbi_image_free(px);
+  return std::nullopt;
 }
 
 }  // namespace content

@@ -3,6 +3,8 @@
 // what keeps a full catalog inside the download budget.
 #pragma once
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace content {
@@ -11,5 +13,8 @@ namespace content {
 // Fully transparent pixels stay fully transparent and visible pixels stay visible, so masks made from
 // the picture's alpha keep their outline. Deterministic.
 std::vector<uint8_t> toPalettePng(const std::vector<uint8_t>& png);
+
+// Decodes a PNG or JPEG whole, as the game will: nothing when it decodes, else what is wrong with it.
+std::optional<std::string> pictureDecodeFault(const std::vector<uint8_t>& bytes);
 
 }  // namespace content

@@ -514,6 +514,8 @@ int main(int argc, char** argv) {
 
     // ---- Settings ---------------------------------------------------------------------------------
     std::map<std::string, json> settings;  // key -> JSON value; written as text
+    json houseCreatives = json::array();   // the house network's built-in creatives
+    json serverCreatives = json::array();  // and the content server's
     {
       json topicsData = json::array();
       for (const auto& [tid, to] : topics) topicsData.push_back(to.topic);
@@ -621,8 +623,129 @@ int main(int argc, char** argv) {
         ++gi;
       }
       settings["more_games_data"] = json{{"show_menu", 1}, {"level_show", 3}, {"level_load", 0}, {"list_game", list}};
+
+    // ---- House ads ----------------------------------------------------------------------------------
+    // The built-in creatives animate pictures the game already ships (topic cards, the other games'
+    // pictures, the model) over backdrops of their own; the server lists one more creative for the
+    // live event, whose pictures exist only on the server.
+    {
+      auto topicPalette = [&](int tid) {
+        for (const auto& ts : src["topics"])
+          if (ts["id"] == tid) {
+            std::vector<art::Rgba> pal;
+            for (const auto& c : ts["palette"]) pal.push_back(parseColor(c));
+            return std::make_pair(art::Palette{pal[0], pal[1], pal[2], pal[3]}, ts["motifs"].at(0).get<int>());
+          }
+        return std::make_pair(art::Palette{kWhite, kWhite, kWhite, kBlack}, 0);
+      };
+      auto backdrop = [&](Output& out, const std::string& name, int tid, uint32_t seed) {
+        auto [pal, motif] = topicPalette(tid);
+        std::string path = "uploads/ads/" + name + ".png.bytes";
+        out.write(pictureFileOf(path), art::drawAdBackdrop(pal, motif, seed).png);
+        return path;
+      };
+      auto layer = [](const std::string& picture, double x, double y, double width, double start, double end,
+                       const char* motion) {
+        return json{{"picture", picture}, {"x", round2(x)}, {"y", round2(y)}, {"width", round2(width)},
+                    {"start", start}, {"end", end}, {"motion", motion}};
+      };
+      // Width of a written picture, from its PNG header.
+      auto pngWidth = [&](const std::string& contentPath) {
+        std::ifstream f(resources / pictureFileOf(contentPath), std::ios::binary);
+        unsigned char h[24] = {};
+        f.read(reinterpret_cast<char*>(h), 24);
+        return double((h[16] << 24) | (h[17] << 16) | (h[18] << 8) | h[19]);
+      };
+
+      // Every built-in topic card in turn.
+      json topicLayers = json::array();
+      std::vector<int> builtInTopics;
+      for (const auto& [tid, to] : topics)
+        if (to.inLocal) builtInTopics.push_back(tid);
+      double slot = 15.0 / double(std::max<size_t>(1, builtInTopics.size()));
+      for (size_t i = 0; i < builtInTopics.size(); ++i)
+        topicLayers.push_back(layer("uploads/topic/topic_" + std::to_string(builtInTopics[i]) + ".png.bytes", 375, 560, 470,
+                                    round2(i * slot), round2((i + 1) * slot), "slide"));
+      topicLayers.push_back(layer("ui/crown.png.bytes", 375, 250, 130, 0, 15, "pulse"));
+      houseCreatives.push_back(json{{"id", "stylora_topics"}, {"title", "Stylora"},
+                                    {"backdrop", backdrop(res, "backdrop_topics", builtInTopics.empty() ? 1 : builtInTopics[0], 0xAD01u)},
+                                    {"layers", topicLayers}});
+
+      // The model in her defaults and a dress of the first topic, floating on a stage.
+      json modelLayers = json::array();
+      const double k = 0.74, ax = 375, ay = 705, toY = 590;
+      auto modelLayer = [&](const std::string& contentPath, int type, double posX, double posY) {
+        double scale = art::pictureScale(type), x = posX, y = posY;
+        if (art::onFourTimesCanvas(type)) x /= 4, y /= 4;
+        double w = pngWidth(contentPath) / scale;
+        modelLayers.push_back(layer(contentPath, ax + (x - ax) * k, toY + (y - ay) * k, w * k, 0, 15, "float"));
+      };
+      modelLayer(modelImage, 0, art::kBodyCentreX, art::kBodyCentreY);
+      std::map<int, json> parts;
+      for (const auto& d : defaults) parts[d["type_id"].get<int>()] = d;
+      int firstTopic = builtInTopics.empty() ? 1 : builtInTopics[0];
+      json dress;
+      for (const auto& tl : topics[firstTopic].itemFile["types"])
+        if (tl["type"] == 1 && tl["items"].size() > 3) dress = tl["items"][3];
+      for (int type : {4, 20, 17, 21}) {
+        if (!parts.count(type)) continue;
+        const json& d = parts[type];
+        modelLayer(d["image"], type, d["pos_x"], d["pos_y"]);
+      }
+      if (dress.is_object())
+        modelLayer(dress["image"], 1, dress["pos_x"], dress["pos_y"]);
+      else if (parts.count(1))
+        modelLayer(parts[1]["image"], 1, parts[1]["pos_x"], parts[1]["pos_y"]);
+      if (parts.count(19)) modelLayer(parts[19]["image"], 19, parts[19]["pos_x"], parts[19]["pos_y"]);
+      modelLayers.push_back(layer("ui/sparkle.png.bytes", 190, 330, 90, 1, 14, "pulse"));
+      modelLayers.push_back(layer("ui/sparkle.png.bytes", 560, 520, 70, 2, 15, "pulse"));
+      houseCreatives.push_back(json{{"id", "stylora_model"}, {"title", "Stylora"},
+                                    {"backdrop", backdrop(res, "backdrop_model", builtInTopics.size() > 1 ? builtInTopics[1] : 1, 0xAD02u)},
+                                    {"layers", modelLayers}});
+
+      // One creative per other game: its banner, then its icon.
+      int gameIndex = 0;
+      for (const auto& g : list) {
+        std::string key = g["icon"].get<std::string>();
+        key = key.substr(key.find("icon_") + 5);
+        key = key.substr(0, key.find('.'));
+        art::Palette gp{parseColor(games[size_t(gameIndex)].c1), parseColor(games[size_t(gameIndex)].c2), kWhite,
+                        mixColor(parseColor(games[size_t(gameIndex)].c1), kBlack, 0.4)};
+        std::string bd = "uploads/ads/backdrop_" + key + ".png.bytes";
+        res.write(pictureFileOf(bd), art::drawAdBackdrop(gp, games[size_t(gameIndex)].motif, mixHash(uint32_t(gameIndex), 0xAD10u)).png);
+        static const char* titles[] = {"Sweet Bakery", "Pet Salon", "Nail Studio"};
+        houseCreatives.push_back(json{
+            {"id", "more_games_" + key},
+            {"title", gameIndex < 3 ? titles[gameIndex] : key},
+            {"backdrop", bd},
+            {"layers", json::array({layer(g["banner"], 375, 430, 690, 0, 15, "zoom"),
+                                    layer(g["icon"], 375, 800, 260, 0.6, 15, "pop")})}});
+        ++gameIndex;
+      }
+    }
+    settings["house_ads"] = json{
+        {"platform", "house"},
+        {"network", "StyloraHouse"},
+        {"seed", 20261224},
+        {"instances", json::array({json{{"name", "house_cross_promo"}, {"ecpm", 6.5}},
+                                   json{{"name", "house_events"}, {"ecpm", 4.2}},
+                                   json{{"name", "house_brand"}, {"ecpm", 9.0}}})},
+        {"fill_pattern", json::array({1, 1, 1, 0})},
+        {"load_seconds", 1.5},
+        {"retry_seconds", 8},
+        {"video_seconds", 15},
+        {"skip_after_seconds", 5},
+        {"caps", json{{"*", json{{"per_day", 60}, {"pacing_seconds", 0}}},
+                      {"chest", json{{"per_day", 12}, {"pacing_seconds", 20}}},
+                      {"more_spin", json{{"per_day", 6}, {"pacing_seconds", 30}}},
+                      {"shop_free_cash", json{{"per_day", 20}, {"pacing_seconds", 0}}}}},
+        {"manifest", "house_ads.json"},
+        {"creatives", houseCreatives}};
     }
     for (const auto& [key, value] : settings) res.writeJson("settings/" + key + ".json", value);
+    // The house network's app key: not a secret (it only names this game to its own network), but a
+    // setting all the same, so a deployment can point the game at another network's key.
+    res.write("settings/ad_app_key.txt", std::string("stylora-house-2c7e41\n"));
 
     // ---- Example event schedule (server only) ------------------------------------------------------
     // Fixed dates keep the output reproducible: one event finished before the content's date, one live
@@ -654,6 +777,19 @@ int main(int argc, char** argv) {
         srv.write(pictureFileOf(base + "banner.png.bytes"), art::drawEventBanner(ep, motif, es).png);
         srv.write(pictureFileOf(base + "icon.png.bytes"), art::drawEventIcon(ep, motif, es).png);
         srv.write(pictureFileOf(base + "thumb.png.bytes"), art::drawEventThumb(ep, motif, es).png);
+        if (e.id == 1001) {
+          std::string bd = "uploads/ads/event_" + std::to_string(e.id) + "/backdrop.png.bytes";
+          srv.write(pictureFileOf(bd), art::drawAdBackdrop(ep, motif, es ^ 0xADu).png);
+          auto lj = [](const std::string& pic, double x, double y, double w, double a, double b, const char* m) {
+            return json{{"picture", pic}, {"x", x}, {"y", y}, {"width", w}, {"start", a}, {"end", b}, {"motion", m}};
+          };
+          serverCreatives.push_back(json{
+              {"id", "event_" + std::to_string(e.id)},
+              {"title", t.topic["name"]},
+              {"backdrop", bd},
+              {"layers", json::array({lj(base + "banner.png.bytes", 375, 400, 690, 0, 15, "zoom"),
+                                      lj("uploads/topic/topic_" + std::to_string(tid) + ".png.bytes", 375, 800, 380, 0.8, 15, "pop")})}});
+        }
         json rewards = json::array();
         for (auto [from, to, gem, ticket] : std::vector<std::tuple<int, int, int, int>>{
                  {1, 1, 50, 3000}, {2, 3, 30, 2000}, {4, 10, 20, 1200}, {11, 30, 10, 600}, {31, 100, 5, 300}})
@@ -715,7 +851,10 @@ int main(int argc, char** argv) {
     text("event_rewards", "0");
     text("level_unlock_event", "0");
     text("event_mode", eventMode.dump());
+    text("house_ads", settings["house_ads"].dump());
     srv.writeJson("config.json", config);
+    // The content server's own creatives, fetched by the house network through the content loader.
+    srv.writeJson("export/house_ads.json", json{{"creatives", serverCreatives}});
 
     // ---- Sounds -------------------------------------------------------------------------------------
     const auto& clips = soundClips();

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/ads/HouseAdsSettings.h"
+
 namespace eng {
 namespace {
 
@@ -40,6 +42,7 @@ const char* appUsage() {
          "  --server URL        content server base URL\n"
          "  --offline           never touch the network\n"
          "  --script FILE       run an automation script\n"
+         "  --ads-fill PATTERN  house ads fill these load attempts in turn, e.g. 1 | 0 | 1,0\n"
          "  --frame-stats       print the median, p99 and max frame time at exit\n"
          "  --vsync 0|1         window: wait for the display's refresh (default 1)\n"
          "  --verify-ui-cache   paint every canvas from nothing each frame too and log any difference\n"
@@ -105,6 +108,14 @@ bool parseAppArgs(const std::vector<std::string>& args, AppConfig& out, std::str
     } else if (a == "--data-dir") {
       if (!value(v)) return false;
       out.dataDir = v;
+    } else if (a == "--ads-fill") {
+      if (!value(v)) return false;
+      auto pattern = ads::parseFillPattern(v);
+      if (!pattern) {
+        error = "--ads-fill takes 0s and 1s separated by commas (e.g. 1,0), not \"" + v + "\"";
+        return false;
+      }
+      out.adsFill = *pattern;
     } else if (a == "--scene") {
       if (!value(v)) return false;
       out.scene = v;

@@ -20,6 +20,7 @@ struct AppConfig {
   std::string server;                // content server base URL
   bool offline = false;
   std::filesystem::path script;      // automation script for the driver
+  std::vector<int> adsFill;          // --ads-fill: the house ads' fill pattern for this run (empty: the setting's)
   bool frameStats = false;           // print median, p99 and max frame time at exit
   bool vsync = true;                 // window: wait for the display's refresh
   bool verifyUiCache = false;        // also paint every canvas from nothing each frame and compare

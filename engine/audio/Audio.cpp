@@ -42,6 +42,8 @@ bool Audio::open() {
   return true;
 }
 
+bool Audio::ready() { return open_ || (wanted_ && !triedOpen_ && open()); }
+
 void Audio::close() {
   if (!open_) {
     triedOpen_ = false;
@@ -118,7 +120,7 @@ void Audio::playMusic(std::string_view name, float fadeIn, bool loop) {
   musicPaused_ = false;
   note(concat("music:", name));
   logPlayed("music", name, musicMuted_);
-  if (musicMuted_ || !open_) return;
+  if (musicMuted_ || !ready()) return;
   Mix_Music* m = musicFile(name);
   if (!m) return;
   int loops = loop ? -1 : 1;
@@ -145,7 +147,7 @@ void Audio::pauseMusic() {
 
 void Audio::resumeMusic() {
   musicPaused_ = false;
-  if (musicMuted_ || !open_) return;
+  if (musicMuted_ || !ready()) return;
   if (playingMusic_ && Mix_PlayingMusic()) Mix_ResumeMusic();
   else if (!music_.empty()) {
     std::string again = music_;
@@ -162,7 +164,7 @@ int Audio::playSound(std::string_view name, float volume) {
   if (soundMuted_) return -1;
   note(concat("sound:", name));
   logPlayed("sound", name, false);
-  if (!open_) return -1;
+  if (!ready()) return -1;
   Mix_Chunk* c = chunk(name);
   if (!c) return -1;
   int ch = Mix_PlayChannel(-1, c, 0);

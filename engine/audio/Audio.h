@@ -21,6 +21,9 @@ public:
 
   // Opens the output device (idempotent). False when none could be opened: the game runs silent.
   bool open();
+  // Opens the device with the first sound or music instead of now: a run that plays nothing never
+  // loads the mixer and its codecs (what main does at start).
+  void openWhenNeeded() { wanted_ = true; }
   void close();
   bool deviceOpen() const { return open_; }
 
@@ -68,7 +71,8 @@ private:
   Mix_Music* musicFile(std::string_view name);
   void note(std::string entry);
 
-  bool open_ = false, triedOpen_ = false;
+  bool ready();  // open, or opened now when wanted
+  bool open_ = false, triedOpen_ = false, wanted_ = false;
   bool musicMuted_ = false, soundMuted_ = false;
   bool musicPaused_ = false;
   float musicVolume_ = 1.f, soundVolume_ = 1.f;

@@ -711,6 +711,18 @@ bool Driver::runRegistered(const Command& c) {
   return true;
 }
 
+namespace {
+// Ends the run from inside a frame: the scene and the App are still alive, so the static
+// destructors that std::exit would run would tear them down in no defined order (the tween
+// manager before the nodes that kill their tweens). Everything that must last is written by now
+// (preferences committed, the log flushed line by line).
+[[noreturn]] void exitFailed() {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+}  // namespace
+
 void installAutomation(const AppConfig& config) {
   // Before the App starts, so expect-log sees the whole run's log, start-up lines included.
   if (!config.script.empty()) {
@@ -721,22 +733,20 @@ void installAutomation(const AppConfig& config) {
     auto text = readFileText(file);
     if (!text) {
       std::fprintf(stderr, "stylora: cannot read the script %s\n", file.string().c_str());
-      std::exit(1);
+      exitFailed();
     }
     std::vector<Command> commands;
     std::string error;
     if (!parseScript(*text, commands, error)) {
       std::fprintf(stderr, "%s:%s\n", file.string().c_str(), error.substr(4).c_str());
-      std::exit(1);
+      exitFailed();
     }
     auto driver = std::make_shared<Driver>(app, file, std::move(commands));
     driver->onFailure = [](const std::string& message) {
       std::fprintf(stderr, "%s\n", message.c_str());
       logError("Script failed: ", message);
       prefs().commit();
-      std::fflush(stdout);
-      std::fflush(stderr);
-      std::exit(1);
+      exitFailed();
     };
     driver->seed();
     app.addFrameHook(FramePhase::BeforeUpdate, [driver] { driver->step(); });

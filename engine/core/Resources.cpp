@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -93,10 +94,33 @@ std::optional<std::string> resolve(const Backend& b, std::string_view name) {
   return std::nullopt;
 }
 
-// An SDL stream that owns the bytes it reads.
+// An SDL stream over bytes it owns (SDL's own memory streams neither own nor take empty buffers).
 struct OwnedBytes {
   std::vector<uint8_t> bytes;
+  size_t at = 0;
 };
+OwnedBytes& owned(SDL_RWops* rw) { return *static_cast<OwnedBytes*>(rw->hidden.unknown.data1); }
+Sint64 SDLCALL sizeOwned(SDL_RWops* rw) { return Sint64(owned(rw).bytes.size()); }
+Sint64 SDLCALL seekOwned(SDL_RWops* rw, Sint64 offset, int whence) {
+  OwnedBytes& o = owned(rw);
+  Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? Sint64(o.at) : Sint64(o.bytes.size());
+  Sint64 to = base + offset;
+  if (to < 0 || to > Sint64(o.bytes.size())) return SDL_SetError("seek outside the resource");
+  o.at = size_t(to);
+  return to;
+}
+size_t SDLCALL readOwned(SDL_RWops* rw, void* out, size_t size, size_t count) {
+  OwnedBytes& o = owned(rw);
+  if (size == 0) return 0;
+  size_t n = std::min(count, (o.bytes.size() - o.at) / size);
+  std::memcpy(out, o.bytes.data() + o.at, n * size);
+  o.at += n * size;
+  return n;
+}
+size_t SDLCALL writeOwned(SDL_RWops*, const void*, size_t, size_t) {
+  SDL_SetError("resources are read-only");
+  return 0;
+}
 int SDLCALL closeOwned(SDL_RWops* rw) {
   if (rw) {
     delete static_cast<OwnedBytes*>(rw->hidden.unknown.data1);
@@ -178,21 +202,16 @@ std::optional<std::string> readResourceText(std::string_view name) {
 SDL_RWops* openResourceStream(std::string_view name) {
   auto bytes = readResourceBytes(name);
   if (!bytes) return nullptr;
-  auto* owned = new OwnedBytes{std::move(*bytes)};
-  // A memory stream over the bytes, closed by our own close so the bytes go with it.
-  SDL_RWops* mem = SDL_RWFromConstMem(owned->bytes.empty() ? nullptr : owned->bytes.data(), int(owned->bytes.size()));
-  if (!mem) {
-    // SDL refuses an empty buffer: an empty resource reads as nothing.
-    static const uint8_t none = 0;
-    mem = SDL_RWFromConstMem(&none, 0);
-    if (!mem) {
-      delete owned;
-      return nullptr;
-    }
-  }
-  mem->hidden.unknown.data1 = owned;
-  mem->close = closeOwned;
-  return mem;
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) return nullptr;
+  rw->type = SDL_RWOPS_UNKNOWN;
+  rw->size = sizeOwned;
+  rw->seek = seekOwned;
+  rw->read = readOwned;
+  rw->write = writeOwned;
+  rw->close = closeOwned;
+  rw->hidden.unknown.data1 = new OwnedBytes{std::move(*bytes), 0};
+  return rw;
 }
 
 std::vector<std::string> listResources() { return backend()->list(); }

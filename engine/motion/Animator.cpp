@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/scene/ColorTarget.h"
+#include "engine/time/Time.h"
 
 namespace eng {
 
@@ -292,8 +293,11 @@ void Animator::advance(float dt) {
   takeTransition();
 }
 
+void Animator::onUpdate(float dt) { advance(unscaledTime ? gameTime().unscaledDeltaTime() : dt); }
+
 void Animator::load(const nlohmann::json& fields) {
   speed_ = fields.value("speed", 1.f);
+  unscaledTime = fields.value("unscaledTime", false);
   auto c = fields.find("controller");
   if (c == fields.end()) return;
   nlohmann::json data;
@@ -316,6 +320,7 @@ void Animator::load(const nlohmann::json& fields) {
 std::unique_ptr<Component> Animator::clone() const {
   auto a = std::make_unique<Animator>(controller_);
   a->speed_ = speed_;
+  a->unscaledTime = unscaledTime;
   return a;
 }
 

@@ -96,6 +96,8 @@ public:
   void resume() { playing_ = true; }
   bool playing() const { return playing_; }
   void setSpeed(float s) { speed_ = s; }
+  // Plays on real time, so it keeps moving while the game clock is paused (a full-screen ad).
+  bool unscaledTime = false;
   float speed() const { return speed_; }
 
   const std::string& currentState() const { return state_; }
@@ -104,11 +106,11 @@ public:
   // A handler by function name; it wins over AnimationEventReceiver components.
   void on(std::string function, std::function<void(std::optional<int>)> handler);
 
-  // Advances by dt seconds of game time (the node's update calls it).
+  // Advances by dt seconds (the node's update calls it with game time, or real time when unscaled).
   void advance(float dt);
 
   void onStart() override;
-  void onUpdate(float dt) override { advance(dt); }
+  void onUpdate(float dt) override;
   void load(const nlohmann::json& fields) override;
   std::unique_ptr<Component> clone() const override;
 

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/motion/Animator.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/time/Time.h"
 
 namespace eng {
 namespace {
@@ -233,8 +234,11 @@ Color readColor(const nlohmann::json& j, Color def) {
 }
 }  // namespace
 
+void ParticleSystem::onUpdate(float dt) { simulate(unscaledTime ? gameTime().unscaledDeltaTime() : dt); }
+
 void ParticleSystem::load(const nlohmann::json& f) {
   Renderable::load(f);
+  unscaledTime = f.value("unscaledTime", unscaledTime);
   duration = f.value("duration", duration);
   looping = f.value("looping", looping);
   playOnAwake = f.value("playOnAwake", playOnAwake);
@@ -288,6 +292,7 @@ std::unique_ptr<Component> ParticleSystem::clone() const {
   c->duration = duration;
   c->looping = looping;
   c->playOnAwake = playOnAwake;
+  c->unscaledTime = unscaledTime;
   c->startDelay = startDelay;
   c->startLifetime = startLifetime;
   c->startSpeed = startSpeed;

@@ -65,6 +65,8 @@ public:
   float gravity = 0.f;  // world units per second squared, pulling down
   int maxParticles = 200;
   bool worldSpace = true;
+  // Simulates on real time, so it keeps moving while the game clock is paused (a full-screen ad).
+  bool unscaledTime = false;
 
   // Emission.
   float rateOverTime = 0.f;
@@ -96,7 +98,7 @@ public:
   void simulate(float dt);
 
   void onEnable() override;
-  void onUpdate(float dt) override { simulate(dt); }
+  void onUpdate(float dt) override;
   void draw(RenderContext& ctx) override;
   Bounds worldBounds() const override;
   void load(const nlohmann::json& fields) override;

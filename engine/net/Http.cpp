@@ -57,7 +57,14 @@ void HttpOwner::cancelAll() {
   flags_.clear();
 }
 
-HttpClient::HttpClient() : alive_(std::make_shared<std::atomic<bool>>(true)) {
+HttpClient::HttpClient() : alive_(std::make_shared<std::atomic<bool>>(true)) {}
+
+// The first request starts libcurl and the worker: a run that asks for nothing (offline, a short
+// script) never loads either.
+void HttpClient::startWorker() {
+  static std::mutex starting;
+  std::lock_guard lock(starting);
+  if (multi_) return;
   globalCurlInit();
   multi_ = curl_multi_init();
   // A few kept-alive connections per host, as a browser keeps: a burst of picture loads queues
@@ -74,6 +81,7 @@ void HttpClient::shutdown() {
   joined_ = true;
   alive_->store(false);
   stopping_.store(true);
+  if (!multi_) return;
   curl_multi_wakeup(static_cast<CURLM*>(multi_));
   if (worker_.joinable()) worker_.join();
   curl_multi_cleanup(static_cast<CURLM*>(multi_));
@@ -138,6 +146,7 @@ HttpRequestId HttpClient::start(std::string method, std::string url, std::string
     live_[req->id] = req;
     incoming_.push_back(req);
   }
+  startWorker();
   curl_multi_wakeup(static_cast<CURLM*>(multi_));
   return req->id;
 }
@@ -151,7 +160,7 @@ void HttpClient::cancel(HttpRequestId id) {
   if (pending != pendingFlags_.end()) {
     if (auto flag = pending->second.lock()) flag->store(true);
   }
-  if (it != live_.end()) curl_multi_wakeup(static_cast<CURLM*>(multi_));
+  if (it != live_.end() && multi_) curl_multi_wakeup(static_cast<CURLM*>(multi_));
 }
 
 // Runs on the worker (or the caller, for an immediate failure); the callback runs on the main thread.

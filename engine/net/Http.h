@@ -114,7 +114,8 @@ private:
   std::unordered_map<HttpRequestId, std::shared_ptr<Request>> live_;    // started, not finished
   // Finished requests whose completion still waits in the main-thread queue.
   std::unordered_map<HttpRequestId, std::weak_ptr<std::atomic<bool>>> pendingFlags_;
-  void* multi_ = nullptr;  // CURLM*
+  void startWorker();
+  void* multi_ = nullptr;  // CURLM*; made with the worker by the first request
   std::thread worker_;
   bool joined_ = false;
 };

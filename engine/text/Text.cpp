@@ -121,14 +121,31 @@ bool FontLibrary::addFontBytes(std::vector<uint8_t> bytes, std::string name, int
 
 bool FontLibrary::glyphLoads(Face& face, char32_t cp) {
   if (!TTF_GlyphIsProvided32(face.probe, uint32_t(cp))) return false;
-  // The character map may promise a glyph whose outline is missing from a cut file.
+  // The character map may promise a glyph whose outline a cut file has lost: it then loads as
+  // nothing at all. A character with ink must draw some.
   int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
   if (TTF_GlyphMetrics32(face.probe, uint32_t(cp), &minx, &maxx, &miny, &maxy, &advance) != 0) return false;
-  if (maxx <= minx) return true;  // a space or a mark with no ink of its own
+  const bool inkless = isSpace(cp) || (cp >= 0x200B && cp <= 0x200F) || cp == 0x2060 || cp == 0xFEFF;
+  if (inkless) return true;
   SDL_Surface* s = TTF_RenderGlyph32_Blended(face.probe, uint32_t(cp), SDL_Color{255, 255, 255, 255});
   if (!s) return false;
+  bool ink = false;
+  SDL_Surface* conv = s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (conv) {
+    SDL_LockSurface(conv);
+    for (int y = 0; y < conv->h && !ink; ++y) {
+      auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(conv->pixels) + y * conv->pitch);
+      for (int x = 0; x < conv->w; ++x)
+        if (row[x] >> 24) {
+          ink = true;
+          break;
+        }
+    }
+    SDL_UnlockSurface(conv);
+    if (conv != s) SDL_FreeSurface(conv);
+  }
   SDL_FreeSurface(s);
-  return true;
+  return ink;
 }
 
 void FontLibrary::clear() {

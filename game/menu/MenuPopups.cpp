@@ -16,6 +16,9 @@
 #include "game/menu/MainMenuController.h"
 #include "game/menu/NewMatchPopup.h"
 #include "game/menu/UIMenuController.h"
+#include "game/services/ads/Ads.h"
+#include "game/services/ads/FreeShopModel.h"
+#include "game/ui/RewardedHooks.h"
 #include "game/ui/NotEnoughCoinPopup.h"
 #include "game/ui/PanelTransition.h"
 
@@ -157,12 +160,11 @@ void ShopPanel::Refresh(int freePlacement) {
       offerHook()(*offer, int(i), freePlacement);
       continue;
     }
-    // No ad service: the offer shows that no video is ready.
-    if (auto* b = offer->find("Button"))
-      if (auto* btn = b->getComponent<eng::Button>()) btn->setInteractable(false);
-    if (auto* m = offer->find("NoVideoMarker")) m->setActive(true);
-    if (auto* m = offer->find("WatchAdMark")) m->setActive(false);
-    if (auto* t = offer->find("Time")) t->setActive(false);
+    // The offer's watch, cooldown and claim are the rewarded-ad module's.
+    auto* model = offer->getComponent<FreeShopModel>();
+    if (!model) model = &offer->addComponent<FreeShopModel>();
+    model->freeCoinPlacement = RewardedPlacement(freePlacement);
+    model->Init(*data);
   }
 }
 
@@ -202,6 +204,23 @@ void registerMenuComponents() {
   eng::registerComponentType<ShopPanel>("ShopPanel");
   eng::registerComponentType<ClosePanelButton>("ClosePanelButton");
   eng::registerComponentType<NotEnoughCoinPopup>("NotEnoughCoinPopup");
+  // The menu's rewarded offers go through the ad service.
+  RewardedHooks& h = rewardedHooks();
+  h.available = [](int p) {
+    Ads* ads = Ads::instance();
+    return ads && ads->RewardedVideoAvailable(RewardedPlacement(p));
+  };
+  h.show = [](int p, std::function<void()> onRewarded, eng::Node* owner) {
+    if (Ads* ads = Ads::instance()) ads->ShowRewardedAdsToGetItem(RewardedPlacement(p), RewardedReward{std::move(onRewarded), nullptr, owner});
+    else eng::logWarning("Rewarded ad for placement ", p, ": no ad service");
+  };
+  h.placementName = [](int p) { return Ads::GetRewardedPlacementName(RewardedPlacement(p)); };
+  h.onRewardLoaded = [](eng::Node& owner, std::function<void()> refresh) { Ads::OnRewardLoaded.add(owner, std::move(refresh)); };
+  Ads::screens.selectedTopicName = []() -> std::optional<std::string> {
+    NewMatchPopup* p = NewMatchPopup::instance();
+    if (p && p->selectedTopicData) return p->selectedTopicData->name;
+    return std::nullopt;
+  };
   // QA: opens a menu pop-up that otherwise needs a failure or a setting to appear.
   static bool verbs = false;
   if (verbs) return;

@@ -14,19 +14,6 @@
 
 namespace stylora {
 
-int freeOfferPlacement(ShopPlacement from, int current) {
-  switch (from) {
-    case ShopPlacement::ClickHome: return placement::FreeCoinShopHome;
-    case ShopPlacement::ClickAddCoin: return placement::FreeCoinAddCoin;
-    case ShopPlacement::ClickAddCash: return placement::FreeCoinAddCash;
-    case ShopPlacement::ClickBuyMoreJoinEvent: return placement::FreeCoinNotEnoughCoinJoinEvent;
-    case ShopPlacement::ClickBuyMorePlayEvent: return placement::FreeCoinNotEnoughCoinPlayEvent;
-    case ShopPlacement::ClickBuyMoreBuyItemCoin: return placement::FreeCoinNotEnoughCoinBuyItem;
-    case ShopPlacement::ClickBuyItemCash: return current;
-  }
-  return current;
-}
-
 void UIMenuController::onInstanceAwake() {
   homeScreen_ = bind<eng::Node>("HomeUI");
   topBar_ = bind<eng::Node>("HomeUI/TopBar");
@@ -82,7 +69,7 @@ void UIMenuController::ShowShopPanel(ShopPlacement placement) {
   if (menu) menu->TurnOnOffParticle(false);
   shopActionSource_ = int(placement);
   shopCashClick_ = placement == ShopPlacement::ClickAddCash;
-  shopFreePlacement_ = freeOfferPlacement(placement, shopFreePlacement_);
+  shopFreePlacement_ = int(freeCoinPlacementFor(placement, RewardedPlacement(shopFreePlacement_)));
   if (!shopPanel_) return;
   if (auto* shop = shopPanel_->getComponent<ShopPanel>()) shop->Refresh(shopFreePlacement_);
   ShowPanel(*shopPanel_);

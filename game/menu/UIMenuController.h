@@ -5,21 +5,9 @@
 #include <string>
 
 #include "engine/scene/SingleInstance.h"
+#include "game/services/ads/FreeShopModel.h"
 
 namespace stylora {
-
-// Where the shop was opened from; decides the rewarded placement of its free-coin offer.
-enum class ShopPlacement {
-  ClickHome,
-  ClickAddCoin,
-  ClickAddCash,
-  ClickBuyMoreJoinEvent,
-  ClickBuyMorePlayEvent,
-  ClickBuyMoreBuyItemCoin,
-  ClickBuyItemCash,
-};
-// The free-coin offer's placement for a shop opened from `from`; ClickBuyItemCash keeps `current`.
-int freeOfferPlacement(ShopPlacement from, int current);
 
 class UIMenuController : public eng::SceneInstance<UIMenuController> {
 public:

@@ -6,6 +6,7 @@
 #include "game/data/settings/FirebaseController.h"
 #include "game/data/time/WorldTime.h"
 #include "game/judging/scoring/WinRateController.h"
+#include "game/services/ads/Ads.h"
 #include "game/services/sound/SoundController.h"
 #include "game/services/tracking/AdjustManager.h"
 #include "game/services/tracking/FBAnalytics.h"
@@ -36,9 +37,11 @@ void registerServiceComponents() {
   service<WorldTime>("WorldTime");
   service<LogTrackingEvent>("LogTrackingEvent");
   service<AdjustManager>("AdjustManager");
+  service<Ads>("Ads");
   service<SoundController>("SoundController");
   // Not a service: every copy a scene holds reports an app activation, as the social SDK expects.
   eng::registerComponentType<FBAnalytics>("FBAnalytics");
+  registerAdsComponents();
 }
 
 const std::vector<std::string>& serviceTypeNames() { return names(); }

@@ -162,3 +162,38 @@ TEST(HeadlessRun, ClearErrorsForNoDisplayBadFlagsAndUnknownScenes) {
   EXPECT_NE(scene.output.find("Scene file not found: scenes/Nowhere"), std::string::npos) << scene.output;
   fs::remove_all(dir);
 }
+
+TEST(HeadlessRun, ThePackedResourcesDrawTheSamePixelsAsTheFolder) {
+  fs::path dir = fs::temp_directory_path() / ("stylora_pack_run_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path pack = fs::path(STYLORA_BINARY_DIR) / "resources.pak";
+  ASSERT_TRUE(fs::is_regular_file(pack)) << "the build writes the pack beside the folder";
+  for (const char* scene : {"EngineTest", "Showcase"}) {
+    SCOPED_TRACE(scene);
+    std::string png[2];
+    const fs::path roots[2] = {fs::path(STYLORA_BINARY_DIR) / "resources", pack};
+    for (int i = 0; i < 2; ++i) {
+      fs::path shot = dir / (std::string(scene) + std::to_string(i) + ".png");
+      GameRun run = runGame(std::string("--headless --offline --frames 50 --seed 5 --scene ") + scene + " --resources '" +
+                            roots[i].string() + "' --data-dir '" + (dir / ("data" + std::to_string(i))).string() +
+                            "' --screenshot '" + shot.string() + "'");
+      ASSERT_EQ(run.exitCode, 0) << run.output;
+      png[i] = readAll(shot);
+    }
+    ASSERT_FALSE(png[0].empty());
+    EXPECT_TRUE(png[0] == png[1]) << "pixels differ between the folder and the pack";
+  }
+
+  // A pack cut short is a clear error at start, not a crash or a read past its end.
+  {
+    std::string bytes = readAll(pack);
+    std::ofstream(dir / "cut.pak", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+  }
+  GameRun cut = runGame("--headless --offline --frames 1 --resources '" + (dir / "cut.pak").string() + "' --data-dir '" +
+                        (dir / "data-cut").string() + "'");
+  EXPECT_EQ(cut.exitCode, 1);
+  EXPECT_NE(cut.output.find("truncated"), std::string::npos) << cut.output;
+  EXPECT_NE(cut.output.find("cut.pak"), std::string::npos) << cut.output;
+  fs::remove_all(dir);
+}

@@ -29,6 +29,19 @@ TEST(CommandLine, DefaultsAndDrills) {
   EXPECT_EQ(drills.options.seed, UINT64_MAX);
   EXPECT_TRUE(drills.seedGiven);
   EXPECT_EQ(drills.options.downPaths, (std::vector<std::string>{"/export/*", "/api/event/*", "/config"}));
+
+  Command limits = parseCommandLine({"--root", "/r", "--header-timeout-ms", "150", "--body-timeout-ms", "250",
+                                     "--idle-timeout-ms", "350", "--write-timeout-ms", "450", "--max-connections", "7",
+                                     "--threads", "3", "--gen-leaderboard", "--event", "0042"},
+                                    exe.path());
+  ASSERT_EQ(limits.error, "");
+  EXPECT_EQ(limits.options.headerTimeoutMs, 150);
+  EXPECT_EQ(limits.options.bodyTimeoutMs, 250);
+  EXPECT_EQ(limits.options.idleTimeoutMs, 350);
+  EXPECT_EQ(limits.options.writeTimeoutMs, 450);
+  EXPECT_EQ(limits.options.maxConnections, 7u);
+  EXPECT_EQ(limits.options.threads, 3);
+  EXPECT_EQ(limits.eventId, "0042");
 }
 
 TEST(CommandLine, UnusableArgumentsNameTheProblem) {
@@ -42,6 +55,10 @@ TEST(CommandLine, UnusableArgumentsNameTheProblem) {
       {{"--root", "/r", "--fail-rate", "1.01"}, "--fail-rate"},
       {{"--root", "/r", "--fail-rate", "nan"}, "--fail-rate"},
       {{"--root", "/r", "--threads", "0"}, "--threads"},
+      {{"--root", "/r", "--max-connections", "0"}, "--max-connections"},
+      {{"--root", "/r", "--idle-timeout-ms", "0"}, "--idle-timeout-ms"},
+      {{"--root", "/r", "--write-timeout-ms", "soon"}, "--write-timeout-ms"},
+      {{"--root", "/r", "--event"}, "--event needs a value"},
       {{"--root", "/r", "--verbose", "extra"}, "unknown argument \"extra\""},
   };
   for (const auto& [args, message] : cases) {

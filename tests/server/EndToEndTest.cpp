@@ -157,3 +157,34 @@ TEST(EndToEnd, BadArgumentsAndBusyPortsExitWithAnError) {
   int status = second.wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
 }
+
+TEST(EndToEnd, BoardsGeneratedAheadAreTheBytesTheServerAnswers) {
+  TempDir tmp;
+  const fs::path root = tmp.path() / "server-root";
+  const std::string names = (tmp.path() / "names.json").string();
+  writeFile(names, R"(["Ana Silva","Li Wei","Mia Jensen"])");
+  const std::string handMade = R"({"success":"true","code":200,"data":{"leader_boards":[]}})";
+  writeFile(root / "events" / "5.json", handMade);
+  auto gen = [&](const std::string& id, const fs::path& at, int expectExit = 0) {
+    Child c;
+    c.start({"--gen-leaderboard", "--event", id, "--root", at.string(), "--names", names});
+    std::string out = c.readAll();
+    int status = c.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == expectExit) << id << " " << status;
+    return out;
+  };
+  // Nothing stored yet and no root: the board is generated from the id alone.
+  const std::string ahead = gen("31", tmp.path() / "no-root");
+  EXPECT_TRUE(stylora::parseResponseAPI(ahead));
+  EXPECT_EQ(gen("31", root), ahead);
+  EXPECT_EQ(gen("0031", root), ahead);
+  EXPECT_EQ(readFile(root / "events" / "31.json"), ahead);
+  EXPECT_EQ(gen("5", root), handMade);
+  for (const char* bad : {"12a", "2147483648", ""}) gen(bad, root, 2);
+
+  Child server;
+  ASSERT_TRUE(server.start({"--root", root.string(), "--port", "0", "--names", names}));
+  const int port = portOf(server.firstLine);
+  EXPECT_EQ(rawRequest(port, "GET", "/api/event/31").body, ahead);
+  EXPECT_EQ(rawRequest(port, "GET", "/api/event/5").body, handMade);
+}

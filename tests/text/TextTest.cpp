@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/text/Text.h"
 #include "engine/text/Utf8.h"
@@ -144,4 +145,33 @@ TEST(Utf8, MalformedBytesBecomeReplacementCharacters) {
   std::string s = "名字";
   utf8PopBack(s);
   EXPECT_EQ(s, "名");
+}
+
+TEST_F(TextTest, ACutFontFileIsALogLineAndBoxesNeverVanishingText) {
+  auto whole = readResourceBytes("fonts/NotoSans-Subset.ttf");
+  ASSERT_TRUE(whole);
+  TextStyle style;
+  style.fontSize = 40;
+  int cutsThatOpened = 0;
+  // Cut at several points: whatever still opens must either draw "Hello" or say why it cannot.
+  for (double keep : {0.5, 0.7, 0.85, 0.95, 0.99}) {
+    SCOPED_TRACE(keep);
+    std::vector<uint8_t> cut(whole->begin(), whole->begin() + long(whole->size() * keep));
+    lib().clear();
+    LogCapture log;
+    if (!lib().addFontBytes(cut, "fonts/cut.ttf", 0, U"Hello")) continue;
+    ++cutsThatOpened;
+    auto img = lib().render("Hello", 0, 0, style);
+    ASSERT_FALSE(img.empty()) << "text vanished";
+    EXPECT_GT(inkPixels(img), 40);
+    if (img.missingGlyphs > 0) {
+      EXPECT_TRUE(log.contains("fonts/cut.ttf")) << "a box with no word why";
+    }
+    if (log.contains("lacks glyphs")) {
+      EXPECT_GT(img.missingGlyphs, 0) << "a missing glyph drawn as nothing";
+    }
+  }
+  lib().clear();
+  ASSERT_TRUE(lib().loadDefaults());
+  EXPECT_GT(cutsThatOpened, 0) << "no cut file opened: the case tests nothing";
 }

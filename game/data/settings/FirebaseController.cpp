@@ -74,6 +74,7 @@ void FirebaseController::onInstanceAwake() {
   serverApiUrl = asBaseUrl(ep.apiUrl);
   serverResourceUrl = asBaseUrl(ep.resourceUrl);
   appKey = builtInText(kAppKey);
+  houseAds = builtInText(kHouseAds);
 
   // The built-in texts are the initial values, so the game is playable before (or without) the
   // service.
@@ -127,6 +128,7 @@ std::map<std::string, std::string> FirebaseController::registeredDefaults() cons
       {kItemRemoved, ""},
       {kLevelShowRatePanel, "1"},
       {kAppKey, builtInText(kAppKey)},
+      {kHouseAds, builtInText(kHouseAds)},
       {kValueExceeds, "0.001"},
       {kMoreGamesData, builtInText(kMoreGamesData)},
       {kTopicIdTutorial, "2"},
@@ -237,6 +239,7 @@ void FirebaseController::GetValue() {
   removedItem = text(kItemRemoved);
   levelShowRatePanel = whole(kLevelShowRatePanel);
   appKey = text(kAppKey);
+  houseAds = text(kHouseAds);
   versionControl = text(kVersionControl);
   valueExceeds = decimal(kValueExceeds);
   moreGameData = text(kMoreGamesData);

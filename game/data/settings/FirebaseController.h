@@ -47,6 +47,8 @@ public:
   // The rewarded-ad service's app key: a deployment setting whose built-in value is the resource
   // "settings/ad_app_key" (a one-line text), empty when the build ships none.
   static constexpr const char* kAppKey = "ad_app_key";
+  // The house ad network's settings (JSON; built-in text "settings/house_ads").
+  static constexpr const char* kHouseAds = "house_ads";
   static constexpr const char* kVersionControl = "version_control";
   static constexpr const char* kValueExceeds = "value_exceeds";
   static constexpr const char* kMoreGamesData = "more_games_data";
@@ -126,6 +128,7 @@ public:
   std::string removedItem;
   int levelShowRatePanel = 1;
   std::string appKey;
+  std::string houseAds;
   std::string versionControl;
   float valueExceeds = 0.001f;
   std::string moreGameData;

@@ -41,7 +41,7 @@ void SoundController::FadeInMusic() {
   if (!musicOn()) return;
   fade_.kill();
   setVolume(0.f);
-  fade_ = eng::tweenValue(0.f, 1.f, fadeInSeconds, [this](float v) { setVolume(v); }).unscaled().target(&node());
+  fade_ = eng::tweenValue(0.f, 1.f, fadeInSeconds, [this](float v) { setVolume(v); }).ease(eng::Ease::Linear).target(&node());
 }
 
 void SoundController::PlaySFX(const std::string& clip) {

@@ -1,0 +1,214 @@
+#include "game/services/ads/FreeShopModel.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/store/PrefStore.h"
+#include "engine/ui/Widgets.h"
+#include "game/data/loading/LoadData.h"
+#include "game/data/profile/GameManager.h"
+#include "game/data/time/WorldTime.h"
+#include "game/services/ads/Ads.h"
+#include "game/services/tracking/LogTrackingEvent.h"
+#include "game/services/tracking/TrackingEvents.h"
+#include "game/ui/CurrencyFly.h"
+
+namespace stylora {
+
+namespace {
+
+bool isHard(const FreeData& d) {
+  std::string t = d.currency_type;
+  std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+  return t == "HARD";
+}
+
+template <class T>
+T* at(const eng::Node& n, const char* name) {
+  eng::Node* c = n.find(name);
+  return c ? c->getComponent<T>() : nullptr;
+}
+
+}  // namespace
+
+RewardedPlacement freeCoinPlacementFor(ShopPlacement from, RewardedPlacement current) {
+  switch (from) {
+    case ShopPlacement::ClickHome: return RewardedPlacement::FreeCoinShopHome;
+    case ShopPlacement::ClickAddCoin: return RewardedPlacement::FreeCoinAddCoin;
+    case ShopPlacement::ClickAddCash: return RewardedPlacement::FreeCoinAddCash;
+    case ShopPlacement::ClickBuyMoreJoinEvent: return RewardedPlacement::FreeCoinNotEnoughCoinJoinEvent;
+    case ShopPlacement::ClickBuyMorePlayEvent: return RewardedPlacement::FreeCoinNotEnoughCoinPlayEvent;
+    case ShopPlacement::ClickBuyMoreBuyItemCoin: return RewardedPlacement::FreeCoinNotEnoughCoinBuyItem;
+    case ShopPlacement::ClickBuyItemCash: return current;
+  }
+  return current;
+}
+
+std::optional<FreeData> firstFreeOffer(const PackageDetail& detail) {
+  if (detail.free_data.empty()) return std::nullopt;
+  return detail.free_data.front();
+}
+
+std::string FreeShopModel::RemainingText(int64_t seconds) {
+  if (seconds < 0) seconds = 0;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02lldm%02llds", static_cast<long long>(seconds / 60), static_cast<long long>(seconds % 60));
+  return buf;
+}
+
+int64_t FreeShopModel::Remaining() const {
+  return int64_t(eng::prefs().getInt(LAST_TIME_CLAIM_FREE_ADS, 0)) + data.cooldown_time - WorldTime::GetLocalUnixTime();
+}
+
+void FreeShopModel::Init(const FreeData& offer) {
+  data = offer;
+  initialised_ = true;
+  available_ = Remaining() <= 0;
+  if (auto* amount = at<eng::Label>(node(), "Amount")) amount->setText(std::to_string(data.value));
+  if (auto* icon = at<eng::UiImage>(node(), "Icon")) icon->setSprite(eng::loadUiSprite(isHard(data) ? "ui:icon_hard" : "ui:icon_soft"));
+  showState();
+  RefreshButton();
+}
+
+void FreeShopModel::showState() {
+  if (eng::Node* t = part("Time")) {
+    t->setActive(!available_);
+    if (!available_)
+      if (auto* l = t->getComponent<eng::Label>()) l->setText(RemainingText(Remaining()));
+  }
+  if (eng::Node* m = part("WatchAdMark")) m->setActive(available_);
+}
+
+void FreeShopModel::RefreshButton() {
+  auto* button = at<eng::Button>(node(), "Button");
+  auto* look = at<eng::UiImage>(node(), "Button");
+  eng::Node* marker = part("NoVideoMarker");
+  bool video = available_ && Ads::instance() && Ads::instance()->RewardedVideoAvailable(freeCoinPlacement);
+  if (button) button->setInteractable(video);
+  if (look) look->setSprite(eng::loadUiSprite(video ? activeSprite : inactiveSprite));
+  if (marker) marker->setActive(available_ && !video);
+  if (video) LogTrackingEvent::LogEvent(tracking::kAdRewardPrompt, OfferParameters(freeCoinPlacement));
+}
+
+std::vector<TrackingParameter> FreeShopModel::OfferParameters(RewardedPlacement placement) {
+  std::vector<TrackingParameter> p{{tracking::kPlacement, Ads::GetRewardedPlacementName(placement)}};
+  std::string scene = eng::scenes().activeSceneName();
+  if (scene == "GamePlay") {
+    if (auto* ld = LoadData::instance()) p.emplace_back(tracking::kTopicValue, ld->topic.name);
+  } else if (scene == "MainMenu" && (placement == RewardedPlacement::FreeCoinNotEnoughCoinJoinEvent ||
+                                     placement == RewardedPlacement::FreeCoinNotEnoughCoinPlayEvent)) {
+    if (auto name = Ads::screens.eventPanelTopicName ? Ads::screens.eventPanelTopicName() : std::nullopt)
+      p.emplace_back(tracking::kTopicValue, *name);
+  }
+  if (placement == RewardedPlacement::FreeCoinNotEnoughCoinBuyItem)
+    if (auto id = Ads::screens.currentItemId ? Ads::screens.currentItemId() : std::nullopt)
+      p.emplace_back(tracking::kItem, *id);
+  return p;
+}
+
+void FreeShopModel::Claim(const FreeData& offer, RewardedPlacement placement) {
+  eng::prefs().setInt(LAST_TIME_CLAIM_FREE_ADS, int(WorldTime::GetLocalUnixTime()));
+  bool hard = isHard(offer);
+  CurrencyFly::Credit(hard ? CurrencyFly::kHard : 0, offer.value);
+  auto p = OfferParameters(placement);
+  p.emplace_back(tracking::kType, hard ? tracking::kCash : tracking::kCoin);
+  p.emplace_back(tracking::kAmount, offer.value);
+  p.emplace_back(tracking::kLevel, GameManager::winCount());
+  LogTrackingEvent::LogEvent(tracking::kSource, p);
+}
+
+void FreeShopModel::OnClick() {
+  Ads* ads = Ads::instance();
+  if (!ads || !available_) return;
+  FreeData offer = data;
+  RewardedPlacement placement = freeCoinPlacement;
+  RewardedReward reward;
+  // The claim stores everything by value: it holds even when the shop has closed meanwhile.
+  reward.apply = [offer, placement] { Claim(offer, placement); };
+  reward.display = [this, offer] {
+    if (!fly && !flyPath_.empty())
+      if (eng::Node* n = eng::scenes().findNode(flyPath_)) fly = n->getComponent<CurrencyFly>();
+    if (fly) {
+      fly->type = isHard(offer) ? CurrencyFly::kHard : 0;
+      fly->startIcon = part("Icon");
+      fly->Show(offer.value, false, nullptr);
+    }
+    available_ = false;
+    showState();
+    RefreshButton();
+  };
+  reward.owner = &node();
+  ads->ShowRewardedAdsToGetItem(freeCoinPlacement, std::move(reward));
+}
+
+void FreeShopModel::onStart() {
+  if (eng::Node* b = part("Button"))
+    if (auto* button = b->getComponent<eng::Button>()) button->setOnClick([this] { OnClick(); });
+}
+
+void FreeShopModel::onEnable() {
+  // The registration is tied to this node, so a destroyed offer is never called.
+  if (!observer_) observer_ = Ads::OnRewardLoaded.add(node(), [this] { RefreshButton(); });
+  if (initialised_) {
+    available_ = Remaining() <= 0;
+    showState();
+    RefreshButton();
+  }
+}
+
+void FreeShopModel::onDisable() {
+  if (observer_) Ads::OnRewardLoaded.remove(observer_);
+  observer_ = 0;
+}
+
+void FreeShopModel::onUpdate(float) {
+  if (!initialised_ || available_) return;
+  int64_t left = Remaining();
+  if (left > 0) {
+    if (auto* l = at<eng::Label>(node(), "Time")) l->setText(RemainingText(left));
+    return;
+  }
+  available_ = true;
+  showState();
+  RefreshButton();
+}
+
+void FreeShopModel::load(const nlohmann::json& f) {
+  flyPath_ = f.value("fly", std::string());
+  activeSprite = f.value("activeSprite", activeSprite);
+  inactiveSprite = f.value("inactiveSprite", inactiveSprite);
+}
+
+std::unique_ptr<eng::Component> FreeShopModel::clone() const {
+  auto c = std::make_unique<FreeShopModel>();
+  c->flyPath_ = flyPath_;
+  c->activeSprite = activeSprite;
+  c->inactiveSprite = inactiveSprite;
+  c->freeCoinPlacement = freeCoinPlacement;
+  return c;
+}
+
+std::vector<FreeShopModel*> BuildFreeOffers(eng::Node& container, const PackageDetail& detail, RewardedPlacement placement,
+                                            const std::string& prefab) {
+  for (auto& child : container.children())
+    if (child->name().rfind("Offer", 0) == 0) child->destroy();
+  std::vector<FreeShopModel*> out;
+  for (const FreeData& offer : detail.free_data) {
+    eng::Node* n = eng::instantiatePrefab(prefab, container);
+    if (!n) break;
+    n->setName("Offer" + std::to_string(offer.id));
+    auto* model = n->getComponent<FreeShopModel>();
+    if (!model) model = &n->addComponent<FreeShopModel>();
+    model->freeCoinPlacement = placement;
+    model->Init(offer);
+    out.push_back(model);
+  }
+  return out;
+}
+
+}  // namespace stylora
