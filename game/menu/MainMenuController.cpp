@@ -108,6 +108,11 @@ void MainMenuController::onStart() {
     MainMenuController* menu = MainMenuController::instance();
     return menu ? menu->LoadScene(scene) : false;
   };
+  if (LoadData* data = LoadData::instance())
+    data->currentEventTopic = [] {
+      MainMenuController* menu = MainMenuController::instance();
+      return menu ? menu->currentEventTopic : 0;
+    };
   if (GameManager* gm = GameManager::instance()) {
     gm->addObserver(this);
     observing_ = true;
@@ -141,6 +146,7 @@ void MainMenuController::onStart() {
 }
 
 void MainMenuController::onDestroy() {
+  *alive_ = false;
   if (observing_)
     if (GameManager* gm = GameManager::instance()) gm->removeObserver(this);
   observing_ = false;
@@ -189,9 +195,8 @@ void MainMenuController::CheckNewTopicUnlocked() {
   auto* picture = pictureNode ? pictureNode->getComponent<eng::UiImage>() : nullptr;
   if (picture)
     if (LoadData* data = LoadData::instance()) {
-      eng::Node* owner = &node();
-      data->LoadSprite(topic->image, topic->in_local, [owner, picture](std::shared_ptr<eng::Sprite> s) {
-        if (!owner->destroyed() && s) picture->setSprite(std::move(s));
+      data->LoadSprite(topic->image, topic->in_local, [alive = alive_, picture](std::shared_ptr<eng::Sprite> s) {
+        if (*alive && s) picture->setSprite(std::move(s));
       }, 100);
     }
 }

@@ -96,6 +96,7 @@ private:
   NotEnoughCoinPopup* notEnoughCoinPopup_ = nullptr;
   eng::TimerHandle freeGemTimer_, dailyRewardTimer_;
   bool observing_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace stylora

@@ -154,8 +154,6 @@ void ShopPanel::Refresh(int freePlacement) {
       if (offer->name() == "Offer" + std::to_string(f.id)) data = &f;
     offer->setActive(data != nullptr);
     if (!data) continue;
-    if (auto* a = offer->find("Amount"))
-      if (auto* l = a->getComponent<eng::Label>()) l->setText("x" + std::to_string(data->value));
     if (offerHook()) {
       offerHook()(*offer, int(i), freePlacement);
       continue;

@@ -177,9 +177,8 @@ void RandomTaskAnim::loadCover(eng::UiImage* img, const Task& task) {
   if (mark) mark->setActive(true);
   LoadData* data = LoadData::instance();
   if (!data) return;
-  eng::Node* n = &img->node();
-  data->LoadSprite(task.cover, task.in_local, [img, mark, n](std::shared_ptr<eng::Sprite> s) {
-    if (n->destroyed() || !s) return;  // a cover that never arrives keeps its loading mark
+  data->LoadSprite(task.cover, task.in_local, [img, mark, alive = alive_](std::shared_ptr<eng::Sprite> s) {
+    if (!*alive || !s) return;  // a cover that never arrives keeps its loading mark
     img->setSprite(std::move(s));
     if (mark) mark->setActive(false);
   }, 100);
@@ -282,10 +281,9 @@ void TopicElement::Init(const std::optional<Topic>& topic) {
   if (image_) {
     image_->node().setActive(true);
     if (LoadData* data = LoadData::instance()) {
-      eng::Node* n = &node();
       eng::UiImage* img = image_;
-      data->LoadSprite(topic->image, 1, [n, img](std::shared_ptr<eng::Sprite> s) {
-        if (!n->destroyed() && s) img->setSprite(std::move(s));
+      data->LoadSprite(topic->image, 1, [alive = alive_, img](std::shared_ptr<eng::Sprite> s) {
+        if (*alive && s) img->setSprite(std::move(s));
       }, 100);
     }
   }
@@ -555,11 +553,11 @@ eng::Routine NewMatchPopup::NewMechanism() {
                                                         {"topic_value", c.topicData->name}});
         TopicElement* target = &c;
         eng::Node* owner = &node();
-        ShowPopupChangeTopic(*c.topicData, [this, target, owner] {
-          showRewarded(placement::ChangeTopic, [this, target, owner] {
-            if (owner->destroyed() || !target->topicData) return;
-            if (AdjustManager* adj = AdjustManager::instance()) adj->PushEvent_Change_topic(std::to_string(target->topicData->id));
-            SelectTopic(*target);
+        int topicId = c.topicData->id;
+        ShowPopupChangeTopic(*c.topicData, [this, target, owner, topicId] {
+          showRewarded(placement::ChangeTopic, [this, target, topicId, alive = alive_] {
+            if (AdjustManager* adj = AdjustManager::instance()) adj->PushEvent_Change_topic(std::to_string(topicId));
+            if (*alive && target->topicData) SelectTopic(*target);
           }, owner);
         });
       };
@@ -643,9 +641,8 @@ void NewMatchPopup::ShowPopupChangeTopic(const Topic& topic, std::function<void(
   if (changeTopicImage_)
     if (LoadData* data = LoadData::instance()) {
       eng::UiImage* img = changeTopicImage_;
-      eng::Node* n = &node();
-      data->LoadSprite(topic.image, 1, [img, n](std::shared_ptr<eng::Sprite> s) {
-        if (!n->destroyed() && s) img->setSprite(std::move(s));
+      data->LoadSprite(topic.image, 1, [img, alive = alive_](std::shared_ptr<eng::Sprite> s) {
+        if (*alive && s) img->setSprite(std::move(s));
       }, 100);
     }
   if (changeDescription_) {
@@ -703,9 +700,8 @@ void NewMatchPopup::ReadyBtn() {
     if (fc && fc->groupTaskLevelData)
       if (auto band = bandForWins(*fc->groupTaskLevelData, GameManager::winCount()))
         if (GameManager* gm = GameManager::instance()) gm->groupTaskLevel = *band;
-    eng::Node* owner = &node();
-    data->GetTopicData("topic_" + std::to_string(drawnTask->require_topic) + ".json", [owner](const std::string& done) {
-      if (owner->destroyed()) return;
+    data->GetTopicData("topic_" + std::to_string(drawnTask->require_topic) + ".json", [alive = alive_](const std::string& done) {
+      if (!*alive) return;
       NewMatchPopup* p = NewMatchPopup::instance();
       if (done.empty()) {
         eng::logError("NewMatchPopup: the topic's item file could not be loaded; staying in the menu");

@@ -70,10 +70,13 @@ public:
 
   bool onAnimationEvent(std::string_view function, std::optional<int> intArg) override;
   void onAwake() override;
+  void onDestroy() override { *alive_ = false; }
   void load(const nlohmann::json& fields) override;
   std::unique_ptr<eng::Component> clone() const override;
 
 private:
+  // Pictures arrive from the loader, which outlives the menu scene.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   void loadCover(eng::UiImage* img, const Task& task);
   eng::Animator* animator_ = nullptr;
   std::vector<eng::UiImage*> covers_;
@@ -101,10 +104,12 @@ public:
 
   void onAwake() override;
   void onEnable() override;
+  void onDestroy() override { *alive_ = false; }
   void load(const nlohmann::json& fields) override;
   std::unique_ptr<eng::Component> clone() const override;
 
 private:
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   eng::UiImage* image_ = nullptr;
   eng::Label *name_ = nullptr, *tooltipText_ = nullptr;
   eng::Node *selected_ = nullptr, *lock_ = nullptr, *change_ = nullptr, *change1_ = nullptr, *comingSoon_ = nullptr,
@@ -140,10 +145,12 @@ public:
 
   void onInstanceAwake() override;
   void onEnable() override;
+  void onDestroy() override { *alive_ = false; }
   void load(const nlohmann::json& fields) override;
   std::unique_ptr<eng::Component> clone() const override;
 
 private:
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   eng::Routine OldMechanism();
   eng::Routine NewMechanism();
   eng::Routine FindCompetitorAndTopic();

@@ -135,10 +135,16 @@ void NotEnoughCoinPopup::setWatch(bool ready) {
 
 void NotEnoughCoinPopup::WatchAds() {
   setWatch(false);
-  eng::Node* self = &node();
-  showRewarded(actionSource, [this, self] {
-    if (!self->destroyed()) GetFreeAds();
-  }, self);
+  int amount = freeValue();
+  showRewarded(actionSource, [this, alive = alive_, amount] {
+    if (*alive) {
+      GetFreeAds();
+      return;
+    }
+    // The pop-up has gone: what was earned is stored all the same.
+    eng::prefs().setInt(LAST_TIME_CLAIM_FREE_ADS, int(WorldTime::GetLocalUnixTime()));
+    if (GameManager* gm = GameManager::instance()) gm->softCurrencyChanged(gm->softCurrency + amount);
+  }, &node());
 }
 
 void NotEnoughCoinPopup::GetFreeAds() {
@@ -152,14 +158,14 @@ void NotEnoughCoinPopup::GetFreeAds() {
   int source = actionSource;
   std::string topic = topicValue ? topicValue() : std::string();
   eng::Node* self = &node();
-  auto landed = [self, amount, source, topic, this] {
+  auto landed = [self, alive = alive_, amount, source, topic] {
     std::vector<TrackingParameter> p{{"type", "coin"},
                                      {"amount", amount},
                                      {"level", GameManager::winCount()},
                                      {"placement", rewardedPlacementName(source)}};
     if (!topic.empty()) p.emplace_back("topic_value", topic);
     LogTrackingEvent::LogEvent("source", p);
-    if (!self->destroyed() && self->activeSelf()) stylora::ClosePanel(*self, 0.4f);
+    if (*alive && self->activeSelf()) stylora::ClosePanel(*self, 0.4f);
   };
   if (flyCoins) {
     flyCoins(amount, rewardImage_ ? *rewardImage_ : node(), landed);

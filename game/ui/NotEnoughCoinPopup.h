@@ -5,6 +5,7 @@
 // its shop opens, how its panels close and where the coins fly; unplugged, the coins are credited
 // at once and the pop-up closes itself.
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/routine/Timers.h"
@@ -58,6 +59,7 @@ public:
   void onAwake() override;
   void onEnable() override;
   void onDisable() override;
+  void onDestroy() override { *alive_ = false; }
   void load(const nlohmann::json& fields) override;
   std::unique_ptr<eng::Component> clone() const override;
 
@@ -71,6 +73,8 @@ private:
   eng::Node *or_ = nullptr, *box_ = nullptr, *rewardImage_ = nullptr;
   eng::TimerHandle tick_;
   bool claiming_ = false;
+  // A reward may arrive after the screen has gone; it is still stored then.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace stylora
