@@ -16,7 +16,7 @@ struct LabelScene {
   Label* label = nullptr;
   explicit LabelScene(Vec2 box) {
     setResourceRoot(STYLORA_BINARY_DIR "/resources");
-    FontLibrary::get().loadDefaults();
+    fonts().loadDefaults();
     root->addComponent<Canvas>().place();
     Node& n = root->createChild("Label");
     rectOf(n).setSizeDelta(box);

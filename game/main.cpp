@@ -15,6 +15,9 @@
 #include "engine/ui/UiSystem.h"
 #include "game/events/leaderboard/LeaderboardGenerator.h"
 #include "game/boot/BootComponents.h"
+#include "game/judging/competitor/CompetitorModel.h"
+#include "game/match/wardrobe/ItemController.h"
+#include "game/match/wardrobe/WardrobeDriverVerbs.h"
 #include "game/menu/MenuPopups.h"
 #include "game/services/ServiceComponents.h"
 #include "game/ui/CurrencyFly.h"
@@ -38,8 +41,11 @@ int main(int argc, char** argv) {
   stylora::registerBootComponents();
   stylora::registerMenuComponents();
   stylora::LeaderboardGenerator::registerType();
+  stylora::registerItemControllerComponent();
+  stylora::registerCompetitorComponents();
   if (!config.adsFill.empty()) eng::ads::HouseAdNetwork::setFillOverride(config.adsFill);
 
+  stylora::registerWardrobeDriverVerbs();
   eng::automation::installAutomation(config);  // before init: a script sees the whole run's log
 
   eng::App app(config);
@@ -60,7 +66,8 @@ int main(int argc, char** argv) {
   app.addShutdownHook([] { eng::ads::resetMediation(); });
   // UI, pointer input, contacts and string tables; music and sounds.
   eng::installUi(app, &renderSystem);
-  eng::Audio::get().openWhenNeeded();
+  eng::audio().openWhenNeeded();
+  app.addShutdownHook([] { eng::audio().silenceForExit(); });
 
   // The App starts the device services in init and stops them when it goes.
   return app.run();

@@ -216,6 +216,33 @@ Picture lock() {
   return encodeSurface(s);
 }
 
+// The item strip's remove cell: a hanger crossed out, in the strip's thumbnail size.
+Picture removeItem() {
+  const double S = 128, c = S / 2;
+  Surface s(0, 0, S, S, 1);
+  cairo_t* cr = s.cr();
+  // hanger: hook, shoulders, bar
+  cairo_arc(cr, c, 34, 10, M_PI, 2.4 * M_PI);
+  cairo_move_to(cr, c, 44);
+  cairo_line_to(cr, 22, 84);
+  cairo_line_to(cr, S - 22, 84);
+  cairo_close_path(cr);
+  setColor(cr, {0.55, 0.55, 0.62, 1});
+  cairo_set_line_width(cr, 6);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_stroke(cr);
+  // the no-entry ring and slash over it
+  cairo_arc(cr, c, c + 4, 52, 0, 2 * M_PI);
+  setColor(cr, {0.93, 0.33, 0.45, 1});
+  cairo_set_line_width(cr, 9);
+  cairo_stroke(cr);
+  cairo_move_to(cr, c - 36, c + 40);
+  cairo_line_to(cr, c + 36, c - 32);
+  cairo_stroke(cr);
+  return encodeSurface(s);
+}
+
 Picture key(bool filled) {
   const double S = 96;
   Surface s(0, 0, S, S, 1);
@@ -701,6 +728,7 @@ std::vector<std::string> writeFixedArt(const std::filesystem::path& root) {
   w.put("ui/tab_on.png", tab(true));
   w.put("ui/tab_off.png", tab(false));
   w.put("ui/lock.png", lock());
+  w.put("remove_item.png", removeItem());
   w.put("ui/icon_soft.png", coin());
   w.put("ui/icon_hard.png", cashGem());
   w.put("ui/key.png", key(true));

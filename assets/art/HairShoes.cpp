@@ -536,6 +536,22 @@ const ShoeDef kShoes[] = {
 };
 // The fixed box every shoe picture is cropped to, so the shoes renderer and the shoes mask share one centre.
 constexpr double kShoeX0 = CX - 72, kShoeX1 = CX + 72, kShoeY0 = 840, kShoeY1 = 1320;
+// Boots carry a taller box: their picture doubles as the mask that a long dress or long trousers are
+// shown inside, so above the shaft it holds a window of invisible pixels (alpha 1/255, above the
+// game's 0.002 mask threshold) as wide as the fullest gown. The garment then shows down to the shaft
+// top, the boots are drawn over its hem, and below the shaft only the boots show. The game's shoes
+// mask sits at this box's centre (375, 780).
+constexpr double kBootX0 = CX - 270, kBootX1 = CX + 270, kBootY0 = 240, kBootY1 = kShoeY1;
+
+void garmentWindow(cairo_t* cr, double shaftTopY) {
+  cairo_save(cr);
+  cairo_new_path(cr);
+  cairo_rectangle(cr, kBootX0, kBootY0, kBootX1 - kBootX0, shaftTopY + 8 - kBootY0);
+  cairo_set_source_rgba(cr, 0, 0, 0, 1.0 / 255.0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
 
 void footShape(cairo_t* cr, bool right, double topY, double ease, double toeExtra) {
   std::vector<P> r;
@@ -685,6 +701,7 @@ Drawn drawShoes(int v, const Look& L) {
   Drawn out;
   out.name = d.name;
   out.front = makeSurface(4);
+  if (d.boot) garmentWindow(out.front->cr(), d.topY);
   drawFlat(out.front->cr(), L, v);
   out.fixedBox = true;
   out.bx0 = kShoeX0, out.bx1 = kShoeX1, out.by0 = kShoeY0, out.by1 = kShoeY1;
@@ -692,6 +709,7 @@ Drawn drawShoes(int v, const Look& L) {
   if (d.boot) {
     out.thumbTop = ThumbTop::BlackMarker;
     out.longLength = true;
+    out.bx0 = kBootX0, out.bx1 = kBootX1, out.by0 = kBootY0, out.by1 = kBootY1;
   }
   return out;
 }

@@ -295,6 +295,15 @@ class Checker {
                 if (types_.count(sub) && types_[sub].parent == kAccessory) has = true;
             if (!has) fault(where, "task " + std::to_string(intOf(t, "id")) + " dresses type " + std::to_string(type) + ", but the topic has no items of it");
           }
+          // Accessory is a group: only its listed sub-types are offered, worn by the competitor and scored.
+          bool accessory = false, subType = false;
+          for (const auto& ft : listOf(t, "filter_types")) {
+            int type = ft.is_number() ? ft.get<int>() : 0;
+            accessory = accessory || type == kAccessory;
+            if (types_.count(type) && types_[type].parent == kAccessory) subType = true;
+          }
+          if (accessory && !subType)
+            fault(where, "task " + std::to_string(intOf(t, "id")) + " dresses Accessory but lists none of its sub-types");
         }
       }
       checkOutfits(tid, local, itemsOfType);

@@ -186,6 +186,23 @@ json languageString(const json& src) {
   return j;
 }
 
+// A task that dresses Accessory offers the topic's accessories through their own tabs, is scored on
+// them and lets the competitor wear them: list each sub-type right after Accessory.
+json withAccessorySubTypes(const json& filterTypes, const json& accessories) {
+  json out = json::array();
+  for (const auto& ft : filterTypes) {
+    out.push_back(ft);
+    if (ft.get<int>() != kAccessory) continue;
+    for (const auto& sub : accessories) {
+      const TypeDef* d = findType(sub.get<int>());
+      bool listed = false;
+      for (const auto& f : filterTypes) listed = listed || f == sub;
+      if (d && d->parentId == kAccessory && !listed) out.push_back(sub);
+    }
+  }
+  return out;
+}
+
 // The types every topic dresses; each topic adds its own accessories and a few extra types.
 const std::vector<int> kBaseTypes = {kDressSet, kTop, kBottom, kShoes, kHair, kBlush, kEyebrows, kEyeshadow, kLens, kLips, kMascara};
 
@@ -460,7 +477,7 @@ int main(int argc, char** argv) {
         tj["require_topic"] = tid;
         tj["category_id"] = task.value("category_id", 1);
         tj["require_styles"] = json::array({json{{"id", tid}, {"factor", 1.0}}});
-        tj["filter_types"] = task["filter_types"];
+        tj["filter_types"] = withAccessorySubTypes(task["filter_types"], t["accessories"]);
         tj["group_level_id"] = task["group_level_id"];
         tj["in_local"] = local ? 1 : 0;
         tasks.push_back(tj);
@@ -667,13 +684,13 @@ int main(int argc, char** argv) {
         topicLayers.push_back(layer("uploads/topic/topic_" + std::to_string(builtInTopics[i]) + ".png.bytes", 375, 560, 470,
                                     round2(i * slot), round2((i + 1) * slot), "slide"));
       topicLayers.push_back(layer("ui/crown.png.bytes", 375, 250, 130, 0, 15, "pulse"));
-      houseCreatives.push_back(json{{"id", "stylora_topics"}, {"title", "Stylora"},
+      houseCreatives.push_back(json{{"id", "stylora_topics"}, {"title", "Stylora"}, {"icon", "ui/crown.png.bytes"},
                                     {"backdrop", backdrop(res, "backdrop_topics", builtInTopics.empty() ? 1 : builtInTopics[0], 0xAD01u)},
                                     {"layers", topicLayers}});
 
       // The model in her defaults and a dress of the first topic, floating on a stage.
       json modelLayers = json::array();
-      const double k = 0.74, ax = 375, ay = 705, toY = 590;
+      const double k = 0.62, ax = 375, ay = 705, toY = 625;
       auto modelLayer = [&](const std::string& contentPath, int type, double posX, double posY) {
         double scale = art::pictureScale(type), x = posX, y = posY;
         if (art::onFourTimesCanvas(type)) x /= 4, y /= 4;
@@ -700,6 +717,7 @@ int main(int argc, char** argv) {
       modelLayers.push_back(layer("ui/sparkle.png.bytes", 190, 330, 90, 1, 14, "pulse"));
       modelLayers.push_back(layer("ui/sparkle.png.bytes", 560, 520, 70, 2, 15, "pulse"));
       houseCreatives.push_back(json{{"id", "stylora_model"}, {"title", "Stylora"},
+                                    {"icon", "uploads/topic/topic_" + std::to_string(firstTopic) + ".png.bytes"},
                                     {"backdrop", backdrop(res, "backdrop_model", builtInTopics.size() > 1 ? builtInTopics[1] : 1, 0xAD02u)},
                                     {"layers", modelLayers}});
 
@@ -717,6 +735,7 @@ int main(int argc, char** argv) {
         houseCreatives.push_back(json{
             {"id", "more_games_" + key},
             {"title", gameIndex < 3 ? titles[gameIndex] : key},
+            {"icon", g["icon"]},
             {"backdrop", bd},
             {"layers", json::array({layer(g["banner"], 375, 430, 690, 0, 15, "zoom"),
                                     layer(g["icon"], 375, 800, 260, 0.6, 15, "pop")})}});

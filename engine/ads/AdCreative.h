@@ -3,7 +3,7 @@
 // overlay samples the timeline on real time (the game clock stands still during an ad), so a
 // creative needs no tween, animator or particle of the paused game.
 //
-//   { "id": "more_games_bakery", "title": "Sweet Bakery", "backdrop": "uploads/task/bg_3.png.bytes", "tint": "#F6BD60",
+//   { "id": "more_games_bakery", "title": "Sweet Bakery", "icon": "uploads/moregames/icon_bakery.png.bytes", "backdrop": "uploads/task/bg_3.png.bytes", "tint": "#F6BD60",
 //     "source": "builtin" | "server",
 //     "layers": [ {"picture": "uploads/moregames/banner_bakery.png.bytes",
 //                  "x": 375, "y": 420, "width": 690,          // centre and width, design pixels (y down)
@@ -37,6 +37,7 @@ struct AdCreative {
   std::string id;
   std::string title;     // the advertised game's or event's name, shown on the card
   std::string backdrop;  // content path, or "" for the tint alone
+  std::string icon;      // the card's picture (content path); "" uses the last layer's
   Color tint{0.1f, 0.08f, 0.12f, 1.f};
   bool fromServer = false;
   std::vector<CreativeLayer> layers;

@@ -50,7 +50,7 @@ Label& label(Node& n, int size, Color color, HAlign h = HAlign::Center) {
 
 // The table's text, or the English one while the tables are not loaded (early boot, tests).
 std::string text(const char* entry, const char* english) {
-  auto& loc = Localization::get();
+  auto& loc = localization();
   return loc.ready() && loc.hasEntry(entry) ? loc.text(entry) : std::string(english);
 }
 
@@ -181,7 +181,9 @@ void AdVideoOverlay::play(const AdCreative& creative, const std::map<std::string
   }
   if (Node* pic = node().find("Card/Icon/Picture"))
     if (auto* img = pic->getComponent<UiImage>()) {
-      auto s = creative.layers.empty() ? nullptr : pictureOf(creative.layers.back().picture);
+      auto s = !creative.icon.empty() ? pictureOf(creative.icon)
+               : creative.layers.empty() ? nullptr
+                                         : pictureOf(creative.layers.back().picture);
       img->setSprite(s);
       img->preserveAspect = true;
       img->setColor(s ? Color::white() : Color::clear());

@@ -59,10 +59,10 @@ HouseAdNetwork::~HouseAdNetwork() {
   }
   if (showing_) {
     gameTime().setPaused(gameWasPaused_);
-    if (musicWasPlaying_) Audio::get().resumeMusic();
+    if (musicWasPlaying_) audio().resumeMusic();
   }
   if (driver_) {
-    driver_->removeDestroyListener(driverListener_);
+    driver_->destroyListeners.remove(driverListener_);
     if (auto* d = driver_->getComponent<HouseAdsDriver>()) d->network = nullptr;
     driver_->destroy();
   }
@@ -98,12 +98,12 @@ void HouseAdNetwork::ensureDriver() {
   if (driver_) return;
   Node& persistent = scenes().persistentRoot();
   Node* root = persistent.find("Ads");
-  if (!root) root = &persistent.createChild("Ads");
+  if (!root || root->destroyed()) root = &persistent.createChild("Ads");
   auto& d = root->addComponent<HouseAdsDriver>();
   d.network = this;
   d.alive = alive_;
   driver_ = root;
-  driverListener_ = root->addDestroyListener([this, alive = alive_](Node&) {
+  driverListener_ = root->destroyListeners.add([this, alive = alive_](Node&) {
     if (!*alive) return;
     driver_ = nullptr;
     overlay_ = nullptr;
@@ -319,8 +319,8 @@ void HouseAdNetwork::showRewardedVideo(std::string_view placementId) {
   if (pauseGame_) {
     gameWasPaused_ = gameTime().paused();
     gameTime().setPaused(true);
-    musicWasPlaying_ = Audio::get().musicPlaying();
-    if (musicWasPlaying_) Audio::get().pauseMusic();
+    musicWasPlaying_ = audio().musicPlaying();
+    if (musicWasPlaying_) audio().pauseMusic();
   }
   ensureDriver();
   AdVideoOverlay::Callbacks cb;
@@ -337,7 +337,7 @@ void HouseAdNetwork::showRewardedVideo(std::string_view placementId) {
     if (*alive) onOverlayGone();
   };
   overlay_ = &AdVideoOverlay::open(*driver_, settings_.videoSeconds, settings_.skipAfterSeconds, std::move(cb)).node();
-  overlayListener_ = overlay_->addDestroyListener([this, alive = alive_](Node&) {
+  overlayListener_ = overlay_->destroyListeners.add([this, alive = alive_](Node&) {
     if (*alive) overlay_ = nullptr;
   });
   // The pictures may all be there already: start at once rather than a frame later.
@@ -384,13 +384,13 @@ void HouseAdNetwork::endShow(bool failed, const std::string& error) {
   ended_ = true;
   AdInfo info = currentInfo();
   if (overlay_) {
-    overlay_->removeDestroyListener(overlayListener_);
+    overlay_->destroyListeners.remove(overlayListener_);
     if (auto* o = overlay_->getComponent<AdVideoOverlay>()) o->dismiss();
     overlay_ = nullptr;
   }
   if (pauseGame_) {
     gameTime().setPaused(gameWasPaused_);
-    if (musicWasPlaying_) Audio::get().resumeMusic();
+    if (musicWasPlaying_) audio().resumeMusic();
     musicWasPlaying_ = false;
   }
   showing_ = false;

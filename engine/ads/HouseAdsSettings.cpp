@@ -90,6 +90,7 @@ float AdCreative::length() const {
 std::vector<std::string> AdCreative::pictures() const {
   std::vector<std::string> out;
   if (!backdrop.empty()) out.push_back(backdrop);
+  if (!icon.empty()) out.push_back(icon);
   for (auto& l : layers)
     if (std::find(out.begin(), out.end(), l.picture) == out.end()) out.push_back(l.picture);
   return out;
@@ -142,6 +143,11 @@ std::optional<AdCreative> parseCreative(const json& j, bool fromServer, std::str
     c.backdrop = it->get<std::string>();
     if (!c.backdrop.empty() && !isSafeRelativePath(c.backdrop))
       return bad("creative " + c.id + ": the backdrop path is not a plain relative path");
+  }
+  if (auto it = j.find("icon"); it != j.end()) {
+    if (!it->is_string() || (!it->get<std::string>().empty() && !isSafeRelativePath(it->get<std::string>())))
+      return bad("creative " + c.id + ": the icon path is not a plain relative path");
+    c.icon = it->get<std::string>();
   }
   if (auto it = j.find("tint"); it != j.end()) c.tint = parseColor(*it, c.tint);
   auto layers = j.find("layers");

@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
+#include "engine/core/ServiceSlot.h"
 #include "engine/net/Endpoints.h"
 #include "engine/store/SqlitePrefStore.h"
 #include "engine/store/SqliteSetup.h"
@@ -462,25 +463,21 @@ std::unique_ptr<AnalyticsBackend> openAnalytics(const std::filesystem::path& dat
 }
 
 namespace {
-std::unique_ptr<AnalyticsBackend>& currentBackend() {
-  static std::unique_ptr<AnalyticsBackend> backend;
-  return backend;
+// Without an install: a queue with the default options and no attribution settings.
+std::unique_ptr<AnalyticsBackend> offlineBackend() {
+  return std::make_unique<AnalyticsBackend>(AnalyticsQueue::Options{}, AttributionSettings{});
 }
 }  // namespace
+using AnalyticsSlot = ServiceSlot<AnalyticsBackend, offlineBackend>;
 
-AnalyticsBackend& analytics() {
-  auto& b = currentBackend();
-  if (!b) b = std::make_unique<AnalyticsBackend>(AnalyticsQueue::Options{}, AttributionSettings{});
-  return *b;
-}
+AnalyticsBackend& analytics() { return AnalyticsSlot::get(); }
 
 AnalyticsBackend& installAnalytics(std::unique_ptr<AnalyticsBackend> backend) {
-  currentBackend() = std::move(backend);
-  return analytics();
+  return AnalyticsSlot::install(std::move(backend));
 }
 
 void updateAnalytics() {
-  if (currentBackend()) currentBackend()->queue().update();
+  if (AnalyticsBackend* b = AnalyticsSlot::peek()) b->queue().update();
 }
 
 }  // namespace eng

@@ -40,7 +40,7 @@ App::~App() {
   // Audio is left to the end of the process: quitting it joins SDL's audio thread, which first
   // sleeps out two buffers so the sound can drain (46 ms with the dummy driver), a wait for sound
   // nobody hears any more. Preferences were committed above.
-  if (sdl_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+  if (sdl_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   if (g_current == this) g_current = nullptr;
 }
 
@@ -54,7 +54,8 @@ bool App::init(std::string& error) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     if (!getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
   }
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+  // No SDL timer subsystem: nothing uses SDL timers, and it is a thread to start and to join.
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = config_.headless ? concat("SDL could not start: ", SDL_GetError())
                              : concat("No display found, so no game window can open (", SDL_GetError(),
                                       "). Run the game headless instead, for example:\n  ", kHeadlessHint);

@@ -54,7 +54,7 @@ void FrameLoop::frame(double unscaledDt) {
   scheduler().runTimers();
   scheduler().runRoutines();
   // Tweens move after the routines that start them, so a tween begun this frame shows from the next.
-  TweenManager::instance().update(dt, t.unscaledDeltaTime());
+  tweens().update(dt, t.unscaledDeltaTime());
   runHooks(FramePhase::AfterRoutines);
 
   sm.forEachRoot([&](Node& r) { r.lateUpdate(dt); });
@@ -85,7 +85,7 @@ FrameLoop& frameLoop() {
 
 void resetEngineForTests() {
   scheduler().stopAll();
-  TweenManager::instance().killAll();
+  tweens().killAll();
   scenes().reset();
   frameLoop().reset();
   gameTime().reset();

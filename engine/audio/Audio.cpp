@@ -12,7 +12,7 @@
 
 namespace eng {
 
-Audio& Audio::get() {
+Audio& audio() {
   static Audio a;
   return a;
 }
@@ -40,6 +40,13 @@ bool Audio::open() {
   setSoundVolume(soundVolume_);
   logInfo("Audio: device open (", SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?", ")");
   return true;
+}
+
+void Audio::silenceForExit() {
+  if (!open_) return;
+  Mix_HaltChannel(-1);
+  Mix_HaltMusic();
+  playingMusic_ = nullptr;
 }
 
 bool Audio::ready() { return open_ || (wanted_ && !triedOpen_ && open()); }

@@ -17,13 +17,15 @@ namespace eng {
 
 class Audio {
 public:
-  static Audio& get();
-
   // Opens the output device (idempotent). False when none could be opened: the game runs silent.
   bool open();
   // Opens the device with the first sound or music instead of now: a run that plays nothing never
   // loads the mixer and its codecs (what main does at start).
   void openWhenNeeded() { wanted_ = true; }
+  // At quit: silences every sound and the music but leaves the device open. Closing joins SDL's
+  // audio thread, which first sleeps out its buffers; the process's end takes the device instead,
+  // and with nothing playing the thread reads no sound data that is being torn down meanwhile.
+  void silenceForExit();
   void close();
   bool deviceOpen() const { return open_; }
 
@@ -86,5 +88,8 @@ private:
   std::vector<Played> playLog_;
   void logPlayed(std::string_view kind, std::string_view name, bool muted);
 };
+
+// The one audio output of the program.
+Audio& audio();
 
 }  // namespace eng

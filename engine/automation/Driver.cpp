@@ -321,7 +321,12 @@ nlohmann::json describe(const Node& n, const std::string& path) {
   std::string text = nodeText(n);
   if (n.getComponent<Label>() || n.getComponent<TextField>()) j["text"] = text;
   if (auto* img = n.getComponent<UiImage>()) j["sprite"] = img->spriteName();
-  else if (auto* sr = n.getComponent<SpriteRenderer>()) j["sprite"] = sr->sprite() ? sr->sprite()->name : "";
+  else if (auto* sr = n.getComponent<SpriteRenderer>()) {
+    j["sprite"] = sr->sprite() ? sr->sprite()->name : "";
+    static const char* kInteraction[] = {"None", "VisibleInsideMask", "VisibleOutsideMask"};
+    j["maskInteraction"] = kInteraction[int(sr->maskInteraction())];
+  }
+  if (auto* b = n.getComponent<Button>()) j["interactable"] = b->interactable();
   if (auto* r = n.getComponent<Renderable>()) {
     j["sortingLayer"] = r->sortingLayerName();
     j["order"] = r->sortingOrder();
@@ -368,7 +373,7 @@ nlohmann::json dumpPrefs() {
 Driver::Driver(App& app, std::filesystem::path p, std::vector<Command> c)
     : app_(app), path_(std::move(p)), commands_(std::move(c)) {
   startRunLog();
-  Audio::get().startPlayLog();
+  audio().startPlayLog();
 }
 
 void Driver::seed() {
@@ -391,7 +396,7 @@ void Driver::pushPointer(uint32_t type, Vec2 design) {
   if (type == SDL_MOUSEMOTION) {
     e.motion.x = int(std::lround(w.x));
     e.motion.y = int(std::lround(w.y));
-    e.motion.state = Input::get().pointerDown() ? SDL_BUTTON_LMASK : 0;
+    e.motion.state = input().pointerDown() ? SDL_BUTTON_LMASK : 0;
   } else {
     e.button.button = SDL_BUTTON_LEFT;
     e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
@@ -473,7 +478,7 @@ bool Driver::run(const Command& c) {
   if (c.verb == "wait-texts") {
     // The string tables load off the main thread: a check of texts waits for them, not for a time.
     if (waitForDeadline_ < 0) waitForDeadline_ = gameTime().realtimeSinceStartup() + (a.empty() ? 10.0 : num(0));
-    if (Localization::get().ready() && !Localization::get().selectionInProgress()) {
+    if (localization().ready() && !localization().selectionInProgress()) {
       waitForDeadline_ = -1;
       return true;
     }
@@ -485,12 +490,12 @@ bool Driver::run(const Command& c) {
     return false;
   }
   if (c.verb == "check-texts") {
-    if (!Localization::get().ready()) return fail(c, "the string tables are not in yet (wait-texts first)"), true;
+    if (!localization().ready()) return fail(c, "the string tables are not in yet (wait-texts first)"), true;
     int missing = 0;
     scenes().forEachRoot([&](Node& root) {
       root.visit([&](Node& n) {
         for (auto* t : n.getComponents<LocalizedText>())
-          if (!t->entry().empty() && !Localization::get().hasEntry(t->entry())) {
+          if (!t->entry().empty() && !localization().hasEntry(t->entry())) {
             ++missing;
             logError("No string-table entry \"", t->entry(), "\" (LocalizedText on ", n.path(), ")");
           }
@@ -538,7 +543,7 @@ bool Driver::run(const Command& c) {
   }
   if (c.verb == "release") {
     // On a node: the pointer moves there first, so "press A" then "release B" drags from A to B.
-    Vec2 d = Input::get().pointerPosition();
+    Vec2 d = input().pointerPosition();
     if (!a.empty()) {
       std::string why;
       Node* n = visibleNode(a[0], why);
@@ -637,7 +642,7 @@ bool Driver::run(const Command& c) {
   }
   if (c.verb == "dump-audio") {
     nlohmann::json out = nlohmann::json::array();
-    for (const auto& p : Audio::get().playLog()) {
+    for (const auto& p : audio().playLog()) {
       nlohmann::json e = {{"time", p.time}, {"kind", p.kind}};
       if (!p.name.empty()) e["name"] = p.name;
       if (p.muted) e["muted"] = true;
@@ -727,7 +732,7 @@ void installAutomation(const AppConfig& config) {
   // Before the App starts, so expect-log sees the whole run's log, start-up lines included.
   if (!config.script.empty()) {
     startRunLog();
-    Audio::get().startPlayLog();
+    audio().startPlayLog();
   }
   App::setScriptRunner([](App& app, const std::filesystem::path& file) {
     auto text = readFileText(file);

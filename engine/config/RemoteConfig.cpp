@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Resources.h"
+#include "engine/core/ServiceSlot.h"
 #include "engine/net/Endpoints.h"
 
 namespace eng {
@@ -141,21 +142,13 @@ std::string RemoteConfig::getString(std::string_view key) const {
 double RemoteConfig::getNumber(std::string_view key) const { return parseSettingNumber(getString(key)); }
 
 namespace {
-std::unique_ptr<RemoteConfig>& currentConfig() {
-  static std::unique_ptr<RemoteConfig> config;
-  return config;
-}
+// Without an install: the service with no settings folder (nothing is kept between runs).
+std::unique_ptr<RemoteConfig> unsavedConfig() { return std::make_unique<RemoteConfig>(std::filesystem::path()); }
 }  // namespace
+using ConfigSlot = ServiceSlot<RemoteConfig, unsavedConfig>;
 
-RemoteConfig& remoteConfig() {
-  auto& c = currentConfig();
-  if (!c) c = std::make_unique<RemoteConfig>(std::filesystem::path());
-  return *c;
-}
+RemoteConfig& remoteConfig() { return ConfigSlot::get(); }
 
-RemoteConfig& installRemoteConfig(std::unique_ptr<RemoteConfig> config) {
-  currentConfig() = std::move(config);
-  return remoteConfig();
-}
+RemoteConfig& installRemoteConfig(std::unique_ptr<RemoteConfig> config) { return ConfigSlot::install(std::move(config)); }
 
 }  // namespace eng

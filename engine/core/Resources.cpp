@@ -217,8 +217,21 @@ SDL_RWops* openResourceStream(std::string_view name) {
 std::vector<std::string> listResources() { return backend()->list(); }
 
 std::optional<std::vector<uint8_t>> readFileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return std::nullopt;
+  // One read of the known size: a character at a time cost milliseconds for a font.
+  const std::streamoff size = in.tellg();
+  if (size >= 0 && in.seekg(0)) {
+    std::vector<uint8_t> out(static_cast<size_t>(size));
+    in.read(reinterpret_cast<char*>(out.data()), size);
+    out.resize(static_cast<size_t>(in.gcount()));
+    if (in.peek() == std::ifstream::traits_type::eof()) return out;
+    in.clear();  // the file grew while we read: take the rest as it comes
+    out.insert(out.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return out;
+  }
+  in.clear();
+  in.seekg(0);
   std::vector<uint8_t> out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   return out;
 }

@@ -4,22 +4,15 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
+#include "engine/core/ServiceSlot.h"
 
 namespace eng {
 
-namespace {
-std::unique_ptr<Device>& slot() {
-  static std::unique_ptr<Device> d = std::make_unique<DesktopDevice>();
-  return d;
-}
-}  // namespace
+using DeviceSlot = ServiceSlot<Device, makeDefault<Device, DesktopDevice>>;
 
-Device& device() { return *slot(); }
+Device& device() { return DeviceSlot::get(); }
 
-Device& installDevice(std::unique_ptr<Device> d) {
-  if (d) slot() = std::move(d);
-  return *slot();
-}
+Device& installDevice(std::unique_ptr<Device> d) { return DeviceSlot::install(std::move(d)); }
 
 std::string_view hapticPresetName(HapticPreset p) {
   switch (p) {

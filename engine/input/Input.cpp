@@ -4,7 +4,7 @@
 
 namespace eng {
 
-Input& Input::get() {
+Input& input() {
   static Input in;
   return in;
 }
@@ -68,8 +68,7 @@ bool Input::handleEvent(const SDL_Event& e) {
       if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
         if (e.key.repeat) return true;
         back_ = true;
-        auto listeners = backListeners_;
-        for (auto& [id, fn] : listeners) fn();
+        backListeners.notify();
         return true;
       }
       if (e.key.keysym.sym == SDLK_BACKSPACE) {
@@ -105,16 +104,6 @@ void Input::reset() {
   down_ = false;
   fingerActive_ = false;
   composition_.clear();
-}
-
-int Input::addBackListener(std::function<void()> fn) {
-  int id = nextId_++;
-  backListeners_.emplace_back(id, std::move(fn));
-  return id;
-}
-
-void Input::removeBackListener(int id) {
-  std::erase_if(backListeners_, [id](auto& p) { return p.first == id; });
 }
 
 }  // namespace eng

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Listeners.h"
+
 #include "engine/core/Math.h"
 
 namespace eng {
 
 class Input {
 public:
-  static Input& get();
-
   // True when the event was a pointer, key or text event this class used.
   bool handleEvent(const SDL_Event& e);
   void endFrame();
@@ -46,8 +46,7 @@ public:
 
   // Back (Esc / back key): pressed this frame, plus listeners called at once.
   bool backPressed() const { return back_; }
-  int addBackListener(std::function<void()> fn);
-  void removeBackListener(int id);
+  Listeners<void()> backListeners;
 
   // Text typed this frame (UTF-8) and the IME's composition in progress.
   const std::string& typedText() const { return typed_; }
@@ -64,8 +63,9 @@ private:
   std::vector<PointerEvent> events_;
   std::string typed_, composition_;
   int backspaces_ = 0;
-  std::vector<std::pair<int, std::function<void()>>> backListeners_;
-  int nextId_ = 1;
 };
+
+// The one pointer and key input of the program.
+Input& input();
 
 }  // namespace eng

@@ -9,7 +9,7 @@
 
 namespace eng {
 
-Localization& Localization::get() {
+Localization& localization() {
   static Localization instance;
   return instance;
 }
@@ -130,8 +130,7 @@ void Localization::applyPending() {
   pending_ = -1;
   auto done = std::move(pendingDone_);
   pendingDone_.clear();
-  auto listeners = listeners_;  // a listener may remove itself
-  for (auto& [id, fn] : listeners) fn();
+  languageChanged.notify();
   for (auto& fn : done) fn();
 }
 
@@ -150,16 +149,6 @@ bool Localization::hasEntry(std::string_view entry) const {
   for (auto& t : tables_)
     if (t.find(entry) != t.end()) return true;
   return false;
-}
-
-int Localization::addListener(std::function<void()> fn) {
-  int id = nextListener_++;
-  listeners_.emplace_back(id, std::move(fn));
-  return id;
-}
-
-void Localization::removeListener(int id) {
-  std::erase_if(listeners_, [id](auto& p) { return p.first == id; });
 }
 
 }  // namespace eng

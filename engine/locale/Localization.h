@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Listeners.h"
+
 namespace eng {
 
 class Localization {
@@ -19,7 +21,6 @@ public:
   using Table = std::map<std::string, std::string, std::less<>>;
 
   // The process-wide instance the game and the labels use.
-  static Localization& get();
 
   // Starts loading the tables from the built-in resources ("locale/locales", "locale/<code>").
   // Readiness arrives through the main-thread queue. Calling it again reloads.
@@ -47,9 +48,8 @@ public:
   std::string text(std::string_view entry) const;
   bool hasEntry(std::string_view entry) const;
 
-  // Called after every applied selection (labels refresh their text).
-  int addListener(std::function<void()> fn);
-  void removeListener(int id);
+  // Told after every applied selection (labels refresh their text).
+  Listeners<void()> languageChanged;
 
   static constexpr std::string_view kDefaultOrder[6] = {"CN", "EN", "FR", "PT", "ES", "VN"};
 
@@ -65,9 +65,10 @@ private:
   int pending_ = -1;
   uint64_t generation_ = 0;
   std::vector<std::function<void()>> pendingDone_;
-  std::vector<std::pair<int, std::function<void()>>> listeners_;
-  int nextListener_ = 1;
 };
+
+// The one set of string tables of the program.
+Localization& localization();
 
 // Parses one table file: {"locale": "EN", "entries": {"name": "text", ...}}. Empty on bad input.
 Localization::Table parseStringTable(std::string_view json, std::string* error = nullptr);

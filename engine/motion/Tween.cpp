@@ -58,7 +58,7 @@ Tween& Tween::onUpdate(std::function<void()> fn) {
 Tween& Tween::target(Node* node) {
   if (s_) {
     s_->target = node;
-    if (node) TweenManager::instance().watch(node);
+    if (node) tweens().watch(node);
   }
   return *this;
 }
@@ -89,7 +89,7 @@ bool Tween::active() const { return s_ && !s_->dead; }
 
 // ---- Manager ----
 
-TweenManager& TweenManager::instance() {
+TweenManager& tweens() {
   static TweenManager m;
   return m;
 }
@@ -101,7 +101,7 @@ Tween TweenManager::add(std::shared_ptr<TweenState> state) {
 
 void TweenManager::watch(Node* node) {
   if (watched_.count(node)) return;
-  int id = node->addDestroyListener([this](Node& n) {
+  int id = node->destroyListeners.add([this](Node& n) {
     watched_.erase(&n);
     killTweensOf(&n, false);
   });
@@ -175,7 +175,7 @@ size_t TweenManager::activeCount() const {
   return n;
 }
 
-int killTweensOf(const Node* target, bool complete) { return TweenManager::instance().killTweensOf(target, complete); }
+int killTweensOf(const Node* target, bool complete) { return tweens().killTweensOf(target, complete); }
 
 // ---- Factories ----
 
@@ -190,7 +190,7 @@ Tween tweenFloat(std::function<float()> get, std::function<void(float)> set, flo
   s->duration = duration;
   s->begin = [get, start] { *start = get(); };
   s->apply = [set, start, to](float t) { set(*start + (to - *start) * t); };
-  return TweenManager::instance().add(s);
+  return tweens().add(s);
 }
 
 Tween tweenVec2(std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 to, float duration) {
@@ -199,7 +199,7 @@ Tween tweenVec2(std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 t
   s->duration = duration;
   s->begin = [get, start] { *start = get(); };
   s->apply = [set, start, to](float t) { set(lerp(*start, to, t)); };
-  return TweenManager::instance().add(s);
+  return tweens().add(s);
 }
 
 Tween tweenColor(std::function<Color()> get, std::function<void(Color)> set, Color to, float duration) {
@@ -208,14 +208,14 @@ Tween tweenColor(std::function<Color()> get, std::function<void(Color)> set, Col
   s->duration = duration;
   s->begin = [get, start] { *start = get(); };
   s->apply = [set, start, to](float t) { set(lerp(*start, to, t)); };
-  return TweenManager::instance().add(s);
+  return tweens().add(s);
 }
 
 Tween tweenValue(float from, float to, float duration, std::function<void(float)> set) {
   auto s = std::make_shared<TweenState>();
   s->duration = duration;
   s->apply = [set, from, to](float t) { set(from + (to - from) * t); };
-  return TweenManager::instance().add(s);
+  return tweens().add(s);
 }
 
 Tween tweenMove(Node& node, Vec2 worldTo, float duration) {
@@ -318,7 +318,7 @@ Tween tweenPath(Node& node, std::vector<Vec2> waypoints, float duration, PathMod
     if (localSpace) n->setLocalPosition(p);
     else n->setPosition(p);
   };
-  return TweenManager::instance().add(s).target(n);
+  return tweens().add(s).target(n);
 }
 
 }  // namespace eng

@@ -48,8 +48,6 @@ private:
 
 class TweenManager {
 public:
-  static TweenManager& instance();
-
   // dt is game time, unscaledDt real time; the frame loop calls it once per frame.
   void update(float dt, float unscaledDt);
   Tween add(std::shared_ptr<TweenState> state);
@@ -65,6 +63,9 @@ private:
   bool updating_ = false;
   friend class Tween;
 };
+
+// The one tween runner of the program.
+TweenManager& tweens();
 
 // Generic tweens over any getter and setter.
 Tween tweenFloat(std::function<float()> get, std::function<void(float)> set, float to, float duration);

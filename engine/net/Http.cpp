@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
+#include "engine/core/ServiceSlot.h"
 
 namespace eng {
 
@@ -303,20 +304,11 @@ void HttpClient::workerLoop() {
   incoming_.clear();
 }
 
-namespace {
-std::unique_ptr<HttpClient>& globalClient() {
-  static std::unique_ptr<HttpClient> client;
-  return client;
-}
-}  // namespace
+using HttpSlot = ServiceSlot<HttpClient, makeDefault<HttpClient>>;
 
-HttpClient& http() {
-  auto& c = globalClient();
-  if (!c) c = std::make_unique<HttpClient>();
-  return *c;
-}
+HttpClient& http() { return HttpSlot::get(); }
 
-void shutdownHttp() { globalClient().reset(); }
+void shutdownHttp() { HttpSlot::reset(); }
 
 std::string urlEncode(std::string_view text) {
   static const char* hex = "0123456789ABCDEF";

@@ -81,7 +81,7 @@ public:
   // The callback of a cancelled request never runs, even when its completion is already queued.
   // Main thread only (the thread that runs the callbacks).
   void cancel(HttpRequestId id);
-  // A request tied to a Node: node.addDestroyListener([id](Node&) { eng::http().cancel(id); }).
+  // A request tied to a Node: node.destroyListeners.add([id](Node&) { eng::http().cancel(id); }).
 
   // "The device has a network". Offline (the app's --offline switch, tests) makes it false and
   // makes every request fail at once; failures are still delivered on the main thread.

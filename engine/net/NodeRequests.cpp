@@ -21,7 +21,7 @@ HttpOwner& requestOwner(Node& node) {
   if (it != map.end()) return *it->second;
   auto& owner = map[&node];
   owner = std::make_unique<HttpOwner>();
-  node.addDestroyListener([](Node& gone) { owners().erase(&gone); });  // the owner's destructor cancels
+  node.destroyListeners.add([](Node& gone) { owners().erase(&gone); });  // the owner's destructor cancels
   return *owner;
 }
 

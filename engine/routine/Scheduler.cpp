@@ -81,7 +81,7 @@ TimerEntry* findTimer(uint64_t id) {
 }
 
 void releaseOwner(Owned& o) {
-  if (o.owner && o.listener) o.owner->removeDestroyListener(o.listener);
+  if (o.owner && o.listener) o.owner->destroyListeners.remove(o.listener);
   o.owner = nullptr;
   o.listener = 0;
 }
@@ -158,7 +158,7 @@ RoutineHandle start(Routine r, Scope scope, Node* owner) {
       return {};
     }
     e.own.owner = owner;
-    e.own.listener = owner->addDestroyListener([id](Node&) {
+    e.own.listener = owner->destroyListeners.add([id](Node&) {
       if (auto* r = findRoutine(id)) {
         r->own.owner = nullptr;  // the node is going away: its listener list is already taken
         r->own.listener = 0;
@@ -178,7 +178,7 @@ TimerHandle addTimer(double interval, double first, bool repeat, std::function<v
   TimerEntry t{id, interval, now + first, repeat, base, std::move(fn), {}, false, !owner && scenes().activeScene()};
   if (owner) {
     t.own.owner = owner;
-    t.own.listener = owner->addDestroyListener([id](Node&) {
+    t.own.listener = owner->destroyListeners.add([id](Node&) {
       if (auto* e = findTimer(id)) {
         e->own = {};
         e->dead = true;

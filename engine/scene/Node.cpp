@@ -309,7 +309,7 @@ void Node::destroy() {
 }
 
 void Node::runDestroyHooks() {
-  if (components_.empty() && destroyListeners_.empty()) return;
+  if (components_.empty() && destroyListeners.empty()) return;
   for (auto& c : components_) {
     if (c->enabledCalled_) {
       c->enabledCalled_ = false;
@@ -317,9 +317,8 @@ void Node::runDestroyHooks() {
     }
   }
   for (auto& c : components_) c->onDestroy();
-  auto listeners = std::move(destroyListeners_);
-  destroyListeners_.clear();
-  for (auto& [id, fn] : listeners) fn(*this);
+  destroyListeners.notify(*this);
+  destroyListeners.clear();
   components_.clear();
 }
 
@@ -438,16 +437,6 @@ void Node::broadcastAppPause(bool paused) {
 void Node::visit(const std::function<void(Node&)>& fn) {
   fn(*this);
   for (size_t i = 0; i < children_.size(); ++i) children_[i]->visit(fn);
-}
-
-int Node::addDestroyListener(DestroyListener fn) {
-  int id = nextListener_++;
-  destroyListeners_.emplace_back(id, std::move(fn));
-  return id;
-}
-
-void Node::removeDestroyListener(int id) {
-  std::erase_if(destroyListeners_, [id](auto& p) { return p.first == id; });
 }
 
 }  // namespace eng

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/core/Listeners.h"
 #include "engine/core/Math.h"
 
 namespace eng {
@@ -201,10 +202,9 @@ public:
   // Visits this node and every descendant (active or not) depth first in child order.
   void visit(const std::function<void(Node&)>& fn);
 
-  // Called when an object is destroyed: used by owners of things tied to a node (routines, tweens).
-  using DestroyListener = std::function<void(Node&)>;
-  int addDestroyListener(DestroyListener fn);
-  void removeDestroyListener(int id);
+  // Told when the node is destroyed: used by owners of things tied to a node (routines, tweens,
+  // requests). Each is told once.
+  Listeners<void(Node&)> destroyListeners;
 
 private:
   Component& attach(std::unique_ptr<Component> c);
@@ -234,8 +234,6 @@ private:
   mutable Affine2 world_{};
   mutable bool worldDirty_ = true;
   mutable uint64_t worldVersion_ = 1;
-  std::vector<std::pair<int, DestroyListener>> destroyListeners_;
-  int nextListener_ = 1;
 };
 
 template <class T>

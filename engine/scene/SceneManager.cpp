@@ -188,8 +188,7 @@ void SceneManager::activate(std::unique_ptr<Scene> scene, PendingComponents pend
   active_ = std::move(scene);
   attachPending(pending);
   std::string to = active_->name();
-  auto listeners = listeners_;
-  for (auto& [id, fn] : listeners) fn(from, to);
+  activeSceneChanged.notify(from, to);
 }
 
 Node* SceneManager::findNode(std::string_view path) {
@@ -207,16 +206,6 @@ void SceneManager::dontDestroyOnLoad(Node& node) {
   top->setParent(persistent_.get(), true);
 }
 
-int SceneManager::addActiveSceneChangedListener(SceneChanged fn) {
-  int id = nextListener_++;
-  listeners_.emplace_back(id, std::move(fn));
-  return id;
-}
-
-void SceneManager::removeActiveSceneChangedListener(int id) {
-  std::erase_if(listeners_, [id](auto& p) { return p.first == id; });
-}
-
 void SceneManager::reset() {
   loads_.clear();
   next_.reset();
@@ -225,7 +214,7 @@ void SceneManager::reset() {
   active_.reset();
   persistent_->destroyChildrenNow();
   build_.reset();
-  listeners_.clear();
+  activeSceneChanged.clear();
   nodesPerFrame = 200;
 }
 

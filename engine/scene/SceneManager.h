@@ -93,9 +93,8 @@ public:
   // Moves the node's topmost scene ancestor under the persistent root (keeping its world transform).
   void dontDestroyOnLoad(Node& node);
 
-  using SceneChanged = std::function<void(const std::string& from, const std::string& to)>;
-  int addActiveSceneChangedListener(SceneChanged fn);
-  void removeActiveSceneChangedListener(int id);
+  // Told after every activation, with the names of the scene that went and the one that came.
+  Listeners<void(const std::string& from, const std::string& to)> activeSceneChanged;
 
   // Frame loop: activates a scene that is ready (start of frame), advances background loads (end of frame).
   void beginFrame();
@@ -124,8 +123,6 @@ private:
   PendingComponents nextPending_;
   std::vector<std::shared_ptr<AsyncSceneLoad>> loads_;
   std::optional<std::vector<std::string>> build_;
-  std::vector<std::pair<int, SceneChanged>> listeners_;
-  int nextListener_ = 1;
 };
 
 SceneManager& scenes();

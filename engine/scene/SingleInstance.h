@@ -23,54 +23,53 @@ inline Node& serviceHost() {
   return root.createChild("Services");
 }
 
-template <class T, bool persistent = false>
-class SingleInstance : public Component {
+// What both forms share: the static reference, cleared when the copy it names is destroyed.
+template <class T>
+class InstanceRef : public Component {
 public:
   static T* instance() { return instance_; }
-  bool isDuplicate() const { return duplicate_; }
-
-  void onAwake() final {
-    if (instance_ && instance_ != this) {
-      duplicate_ = true;
-      node().destroy();
-      return;
-    }
-    instance_ = static_cast<T*>(this);
-    if constexpr (persistent) {
-      if (node().parent()) node().setParent(&serviceHost(), false);
-    }
-    onInstanceAwake();
-  }
-  // What the surviving copy does on creation; a duplicate never runs it.
+  // What the registered copy does on creation; a duplicate never runs it.
   virtual void onInstanceAwake() {}
 
 protected:
-  ~SingleInstance() override {
+  ~InstanceRef() override {
     if (instance_ == this) instance_ = nullptr;
   }
+  void registerThis() { instance_ = static_cast<T*>(this); }
 
 private:
   inline static T* instance_ = nullptr;
+};
+
+template <class T, bool persistent = false>
+class SingleInstance : public InstanceRef<T> {
+public:
+  bool isDuplicate() const { return duplicate_; }
+
+  void onAwake() final {
+    if (T* first = InstanceRef<T>::instance(); first && first != this) {
+      duplicate_ = true;
+      this->node().destroy();
+      return;
+    }
+    this->registerThis();
+    if constexpr (persistent) {
+      if (this->node().parent()) this->node().setParent(&serviceHost(), false);
+    }
+    this->onInstanceAwake();
+  }
+
+private:
   bool duplicate_ = false;
 };
 
 template <class T>
-class SceneInstance : public Component {
+class SceneInstance : public InstanceRef<T> {
 public:
-  static T* instance() { return instance_; }
   void onAwake() final {
-    instance_ = static_cast<T*>(this);
-    onInstanceAwake();
+    this->registerThis();
+    this->onInstanceAwake();
   }
-  virtual void onInstanceAwake() {}
-
-protected:
-  ~SceneInstance() override {
-    if (instance_ == this) instance_ = nullptr;
-  }
-
-private:
-  inline static T* instance_ = nullptr;
 };
 
 }  // namespace eng

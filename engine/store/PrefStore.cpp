@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/ServiceSlot.h"
+
 namespace eng {
 
 int MemoryPrefStore::getInt(std::string_view key, int defaultValue) const {
@@ -56,19 +58,14 @@ std::vector<PrefStore::Entry> MemoryPrefStore::entries() const {
   return out;
 }
 
-namespace {
-std::unique_ptr<PrefStore>& current() {
-  static std::unique_ptr<PrefStore> store = std::make_unique<MemoryPrefStore>();
-  return store;
-}
-}  // namespace
+using PrefsSlot = ServiceSlot<PrefStore, makeDefault<PrefStore, MemoryPrefStore>>;
 
-PrefStore& prefs() { return *current(); }
+PrefStore& prefs() { return PrefsSlot::get(); }
 
 PrefStore& installPrefs(std::unique_ptr<PrefStore> store) {
-  if (current()) current()->commit();
-  current() = store ? std::move(store) : std::make_unique<MemoryPrefStore>();
-  return *current();
+  // What the old store still holds in memory reaches its file before it goes.
+  if (PrefStore* old = PrefsSlot::peek()) old->commit();
+  return PrefsSlot::install(std::move(store));
 }
 
 }  // namespace eng

@@ -18,8 +18,14 @@ struct FontLibrary::Face {
   std::string name;                             // resource name or file, for log lines
   std::shared_ptr<std::vector<uint8_t>> bytes;  // the font file; every open size reads from it
   int faceIndex = 0;
-  TTF_Font* probe = nullptr;  // one open size for coverage questions
+  TTF_Font* probe = nullptr;  // one open size for coverage questions; nullptr while deferred
   std::map<int, TTF_Font*> sizes;
+  // A face of the default chain opened only when a character needs it (a Chinese face for a
+  // screen in English is never read): where it comes from and what it must cover.
+  bool deferred = false;
+  std::string system;
+  int systemFace = 0;
+  std::u32string mustCover;
   ~Face() {
     for (auto& [s, f] : sizes) TTF_CloseFont(f);
     if (probe) TTF_CloseFont(probe);
@@ -64,7 +70,7 @@ bool isClosingPunct(char32_t c) {
 
 }  // namespace
 
-FontLibrary& FontLibrary::get() {
+FontLibrary& fonts() {
   static FontLibrary lib;
   return lib;
 }
@@ -94,29 +100,46 @@ bool FontLibrary::addFontResource(std::string_view resourceName, int faceIndex, 
 
 bool FontLibrary::addFontBytes(std::vector<uint8_t> bytes, std::string name, int faceIndex,
                                std::u32string_view mustCover) {
-  if (!ensureTtf() || bytes.empty() || bytes.size() > size_t(std::numeric_limits<int>::max())) {
-    logWarning("Text: cannot open font ", name, ": no bytes");
-    return false;
-  }
   auto face = std::make_unique<Face>();
   face->name = std::move(name);
-  face->bytes = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
   face->faceIndex = faceIndex;
-  face->probe = face->open(16);
-  if (!face->probe) {
-    logWarning("Text: cannot open font ", face->name, ": ", TTF_GetError());
+  if (!openFace(*face, std::move(bytes), mustCover)) return false;
+  faces_.push_back(std::move(face));
+  coverageCache().clear();
+  return true;
+}
+
+bool FontLibrary::openFace(Face& face, std::vector<uint8_t> bytes, std::u32string_view mustCover) {
+  if (!ensureTtf() || bytes.empty() || bytes.size() > size_t(std::numeric_limits<int>::max())) {
+    logWarning("Text: cannot open font ", face.name, ": no bytes");
+    return false;
+  }
+  face.bytes = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
+  face.probe = face.open(16);
+  if (!face.probe) {
+    logWarning("Text: cannot open font ", face.name, ": ", TTF_GetError());
     return false;
   }
   // A cut or wrong file may open and still lack what it is there for: say so now, and let those
   // characters fall to the next font or the box instead of vanishing from the screen.
   std::string lacking;
   for (char32_t cp : mustCover)
-    if (!glyphLoads(*face, cp)) lacking += concat(lacking.empty() ? "" : " ", "U+", std::hex, uint32_t(cp));
+    if (!glyphLoads(face, cp)) lacking += concat(lacking.empty() ? "" : " ", "U+", std::hex, uint32_t(cp));
   if (!lacking.empty())
-    logError("Text: font ", face->name, " lacks glyphs it must have (", lacking, "): a cut or wrong font file");
-  faces_.push_back(std::move(face));
-  coverageCache().clear();
+    logError("Text: font ", face.name, " lacks glyphs it must have (", lacking, "): a cut or wrong font file");
   return true;
+}
+
+bool FontLibrary::ready(size_t index) {
+  Face& face = *faces_[index];
+  if (!face.deferred) return face.probe != nullptr;
+  face.deferred = false;
+  if (auto bytes = readResourceBytes(face.name); bytes && openFace(face, std::move(*bytes), face.mustCover)) return true;
+  // Only a tool run without built resources gets here; the system font is not a resource.
+  logWarning("Text: built-in font ", face.name, " missing, using the system font");
+  face.faceIndex = face.systemFace;
+  auto bytes = readFileBytes(face.system);
+  return bytes && openFace(face, std::move(*bytes), {});
 }
 
 bool FontLibrary::glyphLoads(Face& face, char32_t cp) {
@@ -165,12 +188,19 @@ bool FontLibrary::loadDefaults() {
       {"fonts/NotoSans-Subset.ttf", "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", 0, U"Aaz09éçñãệửĐ"},
       {"fonts/NotoSansSC-Subset.otf", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 2, U"中服，。"},
   };
+  // The first face (Latin, Vietnamese) opens now: nearly every text needs it. The others open
+  // with the first character only they have.
   for (auto& c : chain) {
-    if (addFontResource(c.resource, 0, c.mustCover)) continue;
-    // Only a tool run without built resources gets here; the system font is not a resource.
-    logWarning("Text: built-in font ", c.resource, " missing, using the system font");
-    addFont(c.system, c.systemFace);
+    auto face = std::make_unique<Face>();
+    face->name = c.resource;
+    face->deferred = true;
+    face->system = c.system;
+    face->systemFace = c.systemFace;
+    face->mustCover = c.mustCover;
+    faces_.push_back(std::move(face));
   }
+  coverageCache().clear();
+  if (!ready(0)) faces_.erase(faces_.begin());
   return !faces_.empty();
 }
 
@@ -179,7 +209,7 @@ int FontLibrary::fontFor(char32_t cp) {
   if (auto it = cache.find(cp); it != cache.end()) return it->second;
   int found = -1;
   for (size_t i = 0; i < faces_.size(); ++i) {
-    if (!TTF_GlyphIsProvided32(faces_[i]->probe, uint32_t(cp))) continue;
+    if (!ready(i) || !TTF_GlyphIsProvided32(faces_[i]->probe, uint32_t(cp))) continue;
     if (!glyphLoads(*faces_[i], cp)) {
       logWarning("Text: font ", faces_[i]->name, " maps U+", std::hex, uint32_t(cp), std::dec,
                  " but its glyph does not load (a cut font file?)");
@@ -193,7 +223,7 @@ int FontLibrary::fontFor(char32_t cp) {
 }
 
 TTF_Font* FontLibrary::font(int index, int pixelSize) {
-  if (index < 0 || index >= int(faces_.size()) || pixelSize <= 0) return nullptr;
+  if (index < 0 || index >= int(faces_.size()) || pixelSize <= 0 || !ready(size_t(index))) return nullptr;
   auto& face = *faces_[index];
   if (auto it = face.sizes.find(pixelSize); it != face.sizes.end()) return it->second;
   TTF_Font* f = face.open(pixelSize);

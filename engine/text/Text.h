@@ -53,8 +53,6 @@ struct TextMetrics {
 
 class FontLibrary {
 public:
-  static FontLibrary& get();
-
   // The game's chain: the built-in fonts (fonts/NotoSans-Subset.ttf, fonts/NotoSansSC-Subset.otf)
   // and, when those are missing (a tool run without built resources), the system's Noto fonts.
   // Returns false when no font at all could be opened.
@@ -83,10 +81,16 @@ public:
 private:
   struct Face;
   struct Layout;
+  static bool openFace(Face& face, std::vector<uint8_t> bytes, std::u32string_view mustCover);
+  // Opens a deferred face now; false when the face cannot be used.
+  bool ready(size_t index);
   // Whether the font really draws cp: mapped, and its glyph loads and renders.
   static bool glyphLoads(Face& face, char32_t cp);
   Layout layout(const std::u32string& text, int boxW, int fontSize, const TextStyle& style);
   std::vector<std::unique_ptr<Face>> faces_;
 };
+
+// The one font chain of the program.
+FontLibrary& fonts();
 
 }  // namespace eng

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <ctime>
 
+#include "engine/core/ServiceSlot.h"
+
 namespace eng {
 namespace {
 // Sums of 0.02 drift in binary; a step that is due within this much counts as due.
@@ -66,19 +68,11 @@ double FixedDeviceClock::utcSeconds() const {
   return follow_ ? utc_ + gameTime().realtimeSinceStartup() : utc_;
 }
 
-namespace {
-std::unique_ptr<DeviceClock>& clockSlot() {
-  static std::unique_ptr<DeviceClock> c = std::make_unique<SystemDeviceClock>();
-  return c;
-}
-}  // namespace
+using ClockSlot = ServiceSlot<DeviceClock, makeDefault<DeviceClock, SystemDeviceClock>>;
 
-DeviceClock& deviceClock() { return *clockSlot(); }
+DeviceClock& deviceClock() { return ClockSlot::get(); }
 
-DeviceClock& installDeviceClock(std::unique_ptr<DeviceClock> clock) {
-  clockSlot() = clock ? std::move(clock) : std::make_unique<SystemDeviceClock>();
-  return *clockSlot();
-}
+DeviceClock& installDeviceClock(std::unique_ptr<DeviceClock> clock) { return ClockSlot::install(std::move(clock)); }
 
 int64_t utcUnixTime() { return int64_t(std::floor(deviceClock().utcSeconds())); }
 

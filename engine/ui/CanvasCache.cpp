@@ -242,15 +242,33 @@ void CanvasCache::repaint() {
   if (rects.empty()) return;
 
   RasterTarget target{texture_->data(), w, h};
+  const auto& cmds = now_.commands;
+  const RasterVertex* verts = now_.vertices.data();
+  const int* idx = now_.indices.data();
+  std::vector<uint32_t> reaching;  // commands touching the rectangle, in draw order
   for (const PixelBox& r : rects) {
-    for (int y = r.y0; y < r.y1; ++y) std::memset(target.pixels + (size_t(y) * w + r.x0) * 4, 0, size_t(r.x1 - r.x0) * 4);
+    reaching.clear();
     for (const auto& item : now_.items) {
       if (!item.box.intersects(r)) continue;
-      for (uint32_t k = 0; k < item.commandCount; ++k) {
-        const RasterCommand& c = now_.commands[item.firstCommand + k];
-        if (c.box.intersects(r)) rasterize(target, c, now_.vertices.data(), now_.indices.data(), r);
-      }
+      for (uint32_t k = 0; k < item.commandCount; ++k)
+        if (cmds[item.firstCommand + k].box.intersects(r)) reaching.push_back(item.firstCommand + k);
     }
+    // Tile by tile, from the last command that covers the tile opaquely (nothing before it shows
+    // there, and an opaque pixel is the same whatever lay beneath), or from a cleared tile.
+    for (int ty = r.y0; ty < r.y1; ty += kTile)
+      for (int tx = r.x0; tx < r.x1; tx += kTile) {
+        const PixelBox tile{tx, ty, std::min(r.x1, tx + kTile), std::min(r.y1, ty + kTile)};
+        size_t from = reaching.size();
+        while (from > 0 && !coversOpaquely(cmds[reaching[from - 1]], verts, idx, tile)) --from;
+        if (from == 0) {
+          for (int y = tile.y0; y < tile.y1; ++y)
+            std::memset(target.pixels + (size_t(y) * w + tile.x0) * 4, 0, size_t(tile.x1 - tile.x0) * 4);
+        } else {
+          --from;
+        }
+        for (size_t k = from; k < reaching.size(); ++k)
+          if (cmds[reaching[k]].box.intersects(tile)) rasterize(target, cmds[reaching[k]], verts, idx, tile);
+      }
     // What kind of tile each one is now, for drawing the cache out.
     for (int ty = r.y0 / kTile; ty * kTile < r.y1; ++ty)
       for (int tx = r.x0 / kTile; tx * kTile < r.x1; ++tx) {
@@ -266,9 +284,10 @@ void CanvasCache::repaint() {
         }
         kinds_[size_t(ty) * tilesX_ + tx] = anyPartial || (anyOpaque && anyClear) ? Partial : anyOpaque ? Opaque : Empty;
       }
-    texture_->applyRect({r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0});
+    texture_->markDirty({r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0});
     lastRepainted_ += uint64_t(r.x1 - r.x0) * uint64_t(r.y1 - r.y0);
   }
+  texture_->apply();  // one change a frame: the GPU copy takes the area around this frame's rectangles
   totalRepainted_ += lastRepainted_;
 }
 

@@ -67,7 +67,7 @@ UiHit uiRaycast(Vec2 world) {
   return {};
 }
 
-EventSystem& EventSystem::get() {
+EventSystem& eventSystem() {
   static EventSystem es;
   return es;
 }
@@ -81,7 +81,7 @@ H* EventSystem::findHandler(Node* from) const {
 }
 
 void EventSystem::forgetDestroyed() {
-  if (listenedNode_ && pressListener_) listenedNode_->removeDestroyListener(pressListener_);
+  if (listenedNode_ && pressListener_) listenedNode_->destroyListeners.remove(pressListener_);
   listenedNode_ = nullptr;
   pressListener_ = 0;
 }
@@ -112,7 +112,7 @@ void EventSystem::pointerDown(Vec2 design) {
   if (!pressNode_) return;
   // A press on something that goes away mid-press must not leave us holding it.
   listenedNode_ = pressNode_;
-  pressListener_ = pressNode_->addDestroyListener([this](Node&) {
+  pressListener_ = pressNode_->destroyListeners.add([this](Node&) {
     pressNode_ = nullptr;
     pressHandler_ = dragHandler_ = nullptr;
     lastPress_ = nullptr;
@@ -193,7 +193,7 @@ void EventSystem::pointerUp(Vec2 design) {
 }
 
 void EventSystem::update() {
-  for (auto& ev : Input::get().pointerEvents()) {
+  for (auto& ev : input().pointerEvents()) {
     switch (ev.phase) {
       case Input::PointerPhase::Down: pointerDown(ev.position); break;
       case Input::PointerPhase::Move: pointerMove(ev.position); break;

@@ -64,8 +64,6 @@ UiHit uiRaycast(Vec2 world);
 
 class EventSystem {
 public:
-  static EventSystem& get();
-
   // Replays this frame's pointer events from Input (call once per frame, before the scene update).
   void update();
   // One pointer event (tests and the driver may feed them directly).
@@ -96,5 +94,8 @@ private:
   int pressListener_ = 0;
   Node* listenedNode_ = nullptr;
 };
+
+// The one UI event system of the program.
+EventSystem& eventSystem();
 
 }  // namespace eng

@@ -22,12 +22,12 @@ void ShowcaseController::load(const nlohmann::json& fields) {
 }
 
 void ShowcaseController::onStart() {
-  if (!music_.empty()) Audio::get().playMusic(music_);
+  if (!music_.empty()) audio().playMusic(music_);
   Label* count = bind<Label>("Buttons/Count");
   UiImage* bar = bind<UiImage>("Footer/Progress/Fill");
   if (auto* b = bind<Button>("Buttons/Tap")) b->setOnClick([this, count, bar] {
     ++taps_;
-    if (!tapSound_.empty()) Audio::get().playSound(tapSound_);
+    if (!tapSound_.empty()) audio().playSound(tapSound_);
     if (count) count->setText("Taps: " + std::to_string(taps_));
     if (bar) bar->fillAmount = std::fmod(taps_ * 0.1f, 1.0001f);
   });
@@ -59,11 +59,11 @@ void ShowcaseController::onStart() {
   for (int i = 0; i < 6; ++i) {
     if (auto* b = bind<Button>(std::string("Languages/") + codes[i])) b->setOnClick([i] {
       prefs().setString("LANGUAGE", codes[i]);
-      Localization::get().selectLocale(i);
+      localization().selectLocale(i);
     });
   }
-  int current = Localization::get().indexOf(prefs().getString("LANGUAGE", "EN"));
-  Localization::get().selectLocale(current < 0 ? 1 : current);
+  int current = localization().indexOf(prefs().getString("LANGUAGE", "EN"));
+  localization().selectLocale(current < 0 ? 1 : current);
   // The animator's clip fires "PlayParticle" at the top of each bounce: sparkles and a count.
   if (auto* anim = bind<Animator>("Motion/Bouncer")) {
     auto* sparkles = bind<ParticleSystem>("Motion/Bouncer/Sparkles");

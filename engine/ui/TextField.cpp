@@ -76,7 +76,7 @@ void TextField::onPointerClick(PointerData&) { focus(); }
 
 void TextField::onUpdate(float dt) {
   if (!focused()) return;
-  auto& in = Input::get();
+  auto& in = input();
   if (!in.typedText().empty()) insert(in.typedText());
   for (int i = 0; i < in.backspaces(); ++i) backspace();
   if (in.composition() != composition_) {
@@ -90,7 +90,7 @@ void TextField::onUpdate(float dt) {
   }
   // A press outside the field ends the edit (the tap that focused it landed inside).
   if (in.pressedThisFrame()) {
-    Node* hit = EventSystem::get().lastPressTarget();
+    Node* hit = eventSystem().lastPressTarget();
     bool inside = false;
     for (Node* n = hit; n && !inside; n = n->parent()) inside = n == &node();
     if (!inside) endEdit();

@@ -218,6 +218,37 @@ PixelBox commandBox(const RasterCommand& c, const RasterVertex* v, const int* id
   return box.empty() ? PixelBox{} : box;
 }
 
+bool coversOpaquely(const RasterCommand& c, const RasterVertex* v, const int* idx, const PixelBox& area) {
+  if (area.empty() || c.box.intersect(area) != area || c.indexCount < 6) return false;
+  const RasterVertex* base = v + c.firstVertex;
+  const int* ix = idx + c.firstIndex;
+  const uint32_t n = c.indexCount - c.indexCount % 3;
+  for (uint32_t i = 0; i + 6 <= n; i += 6) {
+    if (ix[i + 3] != ix[i] || ix[i + 4] != ix[i + 2]) return false;  // not quads: never mind
+    UprightRect q;
+    if (!upright(base[ix[i]], base[ix[i + 1]], base[ix[i + 2]], base[ix[i + 5]], q)) return false;
+    if ((q.rgba >> 24) != 255 || q.xa == q.xb || q.ya == q.yb) continue;
+    PixelBox rect{firstCentre(std::min(q.xa, q.xb)), firstCentre(std::min(q.ya, q.yb)), firstCentre(std::max(q.xa, q.xb)),
+                  firstCentre(std::max(q.ya, q.yb))};
+    if (rect.intersect(area) != area) continue;
+    if (!c.texture) return true;
+    if (c.texture->opaque()) return true;
+    // The texels this area samples, exactly as painting would pick them.
+    const Sampler s = samplerFor(c, v);
+    const double du = (q.ub - q.ua) / (q.xb - q.xa), dv = (q.vb - q.va) / (q.yb - q.ya);
+    int tx0 = s.column(q.ua + (area.x0 + 0.5 - q.xa) * du), tx1 = s.column(q.ua + (area.x1 - 0.5 - q.xa) * du);
+    int ty0 = s.row(q.va + (area.y0 + 0.5 - q.ya) * dv), ty1 = s.row(q.va + (area.y1 - 0.5 - q.ya) * dv);
+    if (tx0 > tx1) std::swap(tx0, tx1);
+    if (ty0 > ty1) std::swap(ty0, ty1);
+    if (int64_t(tx1 - tx0 + 1) * (ty1 - ty0 + 1) > 4096) return false;
+    for (int ty = ty0; ty <= ty1; ++ty)
+      for (int tx = tx0; tx <= tx1; ++tx)
+        if (s.at(tx, ty)[3] != 255) return false;
+    return true;
+  }
+  return false;
+}
+
 void rasterize(const RasterTarget& t, const RasterCommand& c, const RasterVertex* v, const int* idx, PixelBox limit) {
   limit = limit.intersect(c.box).intersect({0, 0, t.width, t.height});
   if (limit.empty() || c.indexCount < 3) return;

@@ -62,6 +62,10 @@ struct RasterTarget {
 // box and the target.
 PixelBox commandBox(const RasterCommand& c, const RasterVertex* vertices, const int* indices, int targetW, int targetH);
 
+// True when the command alone paints every pixel of `area` opaque (an upright quad of opaque
+// texels and colour covering it): whatever was drawn there before cannot show.
+bool coversOpaquely(const RasterCommand& c, const RasterVertex* vertices, const int* indices, const PixelBox& area);
+
 // Paints the part of a command that lies inside `limit`.
 void rasterize(const RasterTarget& target, const RasterCommand& c, const RasterVertex* vertices, const int* indices,
                PixelBox limit);

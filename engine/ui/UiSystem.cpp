@@ -43,11 +43,11 @@ void registerUiComponents() {
 void installUi(App& app, RenderSystem* rs) {
   registerUiComponents();
   if (rs) Canvas::setCameraProvider([rs] { return rs->camera().position(); });
-  app.addEventHandler([](const SDL_Event& e) { return Input::get().handleEvent(e); });
-  app.addFrameHook(FramePhase::BeforeUpdate, [] { EventSystem::get().update(); });
+  app.addEventHandler([](const SDL_Event& e) { return input().handleEvent(e); });
+  app.addFrameHook(FramePhase::BeforeUpdate, [] { eventSystem().update(); });
   app.addFrameHook(FramePhase::AfterFixed, [] { physics2d::updateContacts(); });
-  app.addFrameHook(FramePhase::EndOfFrame, [] { Input::get().endFrame(); });
-  Localization::get().initialize();
+  app.addFrameHook(FramePhase::EndOfFrame, [] { input().endFrame(); });
+  localization().initialize();
   if (app.config().verifyUiCache) {
     CanvasCache::setVerify(true);
     app.addShutdownHook([] {

@@ -30,12 +30,12 @@ Vec2 designCentre(const Node& n) {
 }
 
 void tapAt(Vec2 design) {
-  EventSystem::get().pointerDown(design);
-  EventSystem::get().pointerUp(design);
+  eventSystem().pointerDown(design);
+  eventSystem().pointerUp(design);
 }
 
 void dragBetween(Vec2 from, Vec2 to, int steps) {
-  auto& es = EventSystem::get();
+  auto& es = eventSystem();
   es.pointerDown(from);
   for (int i = 1; i <= steps; ++i) es.pointerMove(from + (to - from) * (float(i) / steps));
   es.pointerUp(to);

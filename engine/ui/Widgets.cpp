@@ -306,7 +306,7 @@ bool Label::refresh(float scale) {
     st.fontSize = std::max(1, int(std::round(style_.fontSize * scale)));
     st.minFontSize = std::max(1, int(std::round(style_.minFontSize * scale)));
   }
-  image_ = FontLibrary::get().render(text_, int(std::round(w * scale)), int(std::round(h * scale)), st);
+  image_ = fonts().render(text_, int(std::round(w * scale)), int(std::round(h * scale)), st);
   renderedText_ = text_;
   renderedStyle_ = style_;
   renderedW_ = w;
@@ -382,13 +382,13 @@ void LocalizedText::refresh() {
   auto* label = node().getComponent<Label>();
   if (!label) return;
   // Until the tables are in, the label keeps what the scene gave it (no flash of entry names).
-  if (!Localization::get().ready() || Localization::get().selectedIndex() < 0) return;
-  if (!Localization::get().hasEntry(entry_)) {
+  if (!localization().ready() || localization().selectedIndex() < 0) return;
+  if (!localization().hasEntry(entry_)) {
     // The label would show the entry's name to the player: a content fault, said once per entry.
     static std::set<std::string> reported;
     if (reported.insert(entry_).second) logError("No string-table entry \"", entry_, "\" (LocalizedText on ", node().path(), ")");
   }
-  std::string t = Localization::get().text(entry_);
+  std::string t = localization().text(entry_);
   if (hasArgument_)
     for (size_t p = t.find("XXX"); p != std::string::npos; p = t.find("XXX", p + argument_.size()))
       t.replace(p, 3, argument_);
@@ -396,13 +396,13 @@ void LocalizedText::refresh() {
 }
 
 void LocalizedText::onEnable() {
-  if (!listener_) listener_ = Localization::get().addListener([this] { refresh(); });
+  if (!listener_) listener_ = localization().languageChanged.add([this] { refresh(); });
   refresh();
 }
 
 
 void LocalizedText::onDisable() {
-  if (listener_) Localization::get().removeListener(listener_);
+  if (listener_) localization().languageChanged.remove(listener_);
   listener_ = 0;
 }
 

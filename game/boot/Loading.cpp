@@ -28,8 +28,8 @@ void Loading::SelectLanguage() {
   int index = LanguageData::LocaleIndex(LanguageData::CurrentLanguage());
   if (index >= 0) {
     active = true;
-    eng::Localization::get().selectLocale(index, [this] { active = false; });
-    if (!eng::Localization::get().ready()) {
+    eng::localization().selectLocale(index, [this] { active = false; });
+    if (!eng::localization().ready()) {
       // The switch completes when the tables arrive; `active` is cleared then.
     } else {
       active = false;

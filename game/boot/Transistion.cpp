@@ -68,7 +68,7 @@ void Transistion::StartLoad() {
   state_ = State::Covering;
   fill();
   showCover(true);
-  eng::Audio::get().playSound("close_loading");
+  eng::audio().playSound("close_loading");
   if (auto* anim = node().getComponent<eng::Animator>()) anim->setTrigger("In");
   else Load();  // no animation: covered at once
   if (loadOutfits) loadOutfits();
@@ -104,7 +104,7 @@ void Transistion::uncoverAfterFailure(const std::string& why) {
 void Transistion::LoadDone() {
   if (state_ == State::Idle || state_ == State::Uncovering) return;
   state_ = State::Uncovering;
-  eng::Audio::get().playSound("open_loading");
+  eng::audio().playSound("open_loading");
   if (auto* anim = node().getComponent<eng::Animator>()) anim->setTrigger("Out");
   eng::startRoutine(finishOut(), &node());
 }

@@ -114,7 +114,7 @@ eng::Routine CurrencyFly::Flight(int amount, bool scaleOnFly, std::function<void
     }
   }
   eng::tweenPath(node(), ListPoint(start, end, height), 1.f, eng::PathMode::CatmullRom);
-  eng::Audio::get().playSound("claim_soft_currency");
+  eng::audio().playSound("claim_soft_currency");
   co_await eng::waitSeconds(0.4);
 
   int now = balance();

@@ -183,11 +183,14 @@ TEST(ItemArt, PaintedColoursOfATypeShareOnePlaceAndSize) {
   }
 }
 
+// The shoes mask sits at one fixed point of the model: every boot (the shoes whose picture becomes
+// the mask) is centred there, every other shoe at the feet's centre.
 TEST(ItemArt, AllShoesShareTheShoesMaskCentre) {
-  std::set<std::pair<float, float>> pos;
+  std::set<std::pair<float, float>> boots, others;
   for (int v = 0; v < art::variantCount(4); ++v) {
     art::ItemArt a = art::drawItem({4, v, palette(), 3, 0});
-    pos.insert({a.pos_x, a.pos_y});
+    (a.thumbTop == art::ThumbTop::BlackMarker ? boots : others).insert({a.pos_x, a.pos_y});
   }
-  EXPECT_EQ(pos.size(), 1u);
+  EXPECT_EQ(boots, (std::set<std::pair<float, float>>{{375.f, 780.f}}));
+  EXPECT_EQ(others, (std::set<std::pair<float, float>>{{375.f, 1080.f}}));
 }

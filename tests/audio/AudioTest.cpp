@@ -48,13 +48,13 @@ protected:
   }
   void SetUp() override {
     setResourceRoot(root);
-    Audio::get().close();
-    Audio::get().clearHistory();
-    Audio::get().setMusicMuted(false);
-    Audio::get().setSoundMuted(false);
-    Audio::get().clearHistory();
+    audio().close();
+    audio().clearHistory();
+    audio().setMusicMuted(false);
+    audio().setSoundMuted(false);
+    audio().clearHistory();
   }
-  void TearDown() override { Audio::get().close(); }
+  void TearDown() override { audio().close(); }
   static void TearDownTestSuite() { fs::remove_all(root); }
   static inline fs::path root;
 };
@@ -62,7 +62,7 @@ protected:
 }  // namespace
 
 TEST_F(AudioTest, EffectsPlayTogetherByNameAndMuteDropsThem) {
-  auto& a = Audio::get();
+  auto& a = audio();
   ASSERT_TRUE(a.open()) << "the dummy driver counts as a device";
   int c1 = a.playSound("sfx_tap");
   int c2 = a.playSound("sfx_coin");
@@ -83,7 +83,7 @@ TEST_F(AudioTest, EffectsPlayTogetherByNameAndMuteDropsThem) {
 }
 
 TEST_F(AudioTest, MusicMutePausesAndUnmuteContinuesOrStartsWhatWasAsked) {
-  auto& a = Audio::get();
+  auto& a = audio();
   ASSERT_TRUE(a.open());
   a.playMusic("bgm_menu", 0.5f);
   EXPECT_TRUE(a.musicPlaying());
@@ -106,7 +106,7 @@ TEST_F(AudioTest, MusicMutePausesAndUnmuteContinuesOrStartsWhatWasAsked) {
 }
 
 TEST_F(AudioTest, WithoutASoundCardEverythingStillRuns) {
-  auto& a = Audio::get();
+  auto& a = audio();
   a.close();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   const char* before = std::getenv("SDL_AUDIODRIVER");
@@ -128,7 +128,7 @@ TEST_F(AudioTest, WithoutASoundCardEverythingStillRuns) {
 
 // The disk driver writes what the mixer plays to a file: a played effect shows up as sound.
 TEST_F(AudioTest, DiskDriverRecordsWhatPlayed) {
-  auto& a = Audio::get();
+  auto& a = audio();
   a.close();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   fs::path out = root / "played.raw";
@@ -160,7 +160,7 @@ TEST_F(AudioTest, DiskDriverRecordsWhatPlayed) {
 }
 
 TEST_F(AudioTest, ThePlayLogListsWhatPlayedInOrderMarkingMutedMusicAndMissingSounds) {
-  Audio& a = Audio::get();
+  Audio& a = audio();
   a.open();
   a.startPlayLog();
   size_t before = a.playLog().size();

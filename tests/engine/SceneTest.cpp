@@ -115,7 +115,7 @@ TEST_F(SceneTest, BackgroundLoadHoldsAtNinetyPercentUntilActivationIsAllowed) {
   ASSERT_TRUE(scenes().loadScene("Boot"));
   frames(1, 0.02);
   std::vector<std::string> changes;
-  scenes().addActiveSceneChangedListener([&](const std::string& from, const std::string& to) {
+  scenes().activeSceneChanged.add([&](const std::string& from, const std::string& to) {
     changes.push_back(from + ">" + to);
   });
   scenes().nodesPerFrame = 1;  // one root a frame: the menu's two roots take two frames

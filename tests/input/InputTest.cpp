@@ -34,8 +34,8 @@ SDL_Event finger(uint32_t type, SDL_FingerID id, float x, float y) {
 
 class InputTest : public ::testing::Test {
 protected:
-  void SetUp() override { Input::get().reset(); }
-  Input& in() { return Input::get(); }
+  void SetUp() override { input().reset(); }
+  Input& in() { return input(); }
 };
 
 }  // namespace
@@ -79,7 +79,7 @@ TEST_F(InputTest, OnlyTheFirstFingerCounts) {
 
 TEST_F(InputTest, EscapeAndBackKeyArriveAsOneBackEvent) {
   int backs = 0;
-  int id = in().addBackListener([&] { ++backs; });
+  int id = in().backListeners.add([&] { ++backs; });
   for (SDL_Keycode k : {SDLK_ESCAPE, SDLK_AC_BACK}) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
@@ -90,7 +90,7 @@ TEST_F(InputTest, EscapeAndBackKeyArriveAsOneBackEvent) {
   }
   EXPECT_EQ(backs, 2);
   EXPECT_TRUE(in().backPressed());
-  in().removeBackListener(id);
+  in().backListeners.remove(id);
 }
 
 TEST(Colliders, PointQueriesRespectShapeTransformAndLayers) {

@@ -266,12 +266,28 @@ TEST_F(PictureTest, LoadItemWaitsForBothPicturesFromTheServer) {
   EXPECT_EQ(front->texture->width(), 6);
   EXPECT_EQ(back->texture->width(), 7);
 
-  // A back picture that never arrives leaves the item waiting.
+  // A back picture the server does not have: reported once, with nothing, so the caller keeps
+  // what it showed; the failure is not remembered, so the next call asks again.
   item.thumb_top = "uploads/item/7/missing_back.png.bytes";
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    calls = 0;
+    front = back = nullptr;
+    bool gotFront = true;
+    loader->LoadItem(item, [&](SpritePtr f, SpritePtr b) {
+      ++calls;
+      gotFront = bool(f) || bool(b);
+    });
+    ASSERT_TRUE(pumpUntil([&] { return calls > 0; }));
+    drain();
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(gotFront);
+  }
+  // An item without a front picture path fails at once instead of waiting for ever.
+  item.image.clear();
   calls = 0;
-  loader->LoadItem(item, [&](SpritePtr, SpritePtr) { ++calls; });
-  drain();
-  EXPECT_EQ(calls, 0);
+  loader->LoadItem(item, [&](SpritePtr f, SpritePtr) { calls += f ? 100 : 1; });
+  EXPECT_EQ(calls, 1);
 }
 
 TEST_F(PictureTest, LoadMaskTurnsEveryVisiblePixelOpaqueBlack) {

@@ -112,15 +112,16 @@ TEST_F(LoadDataTest, ApiResourceDeliversTheBodyAndOnlyLogsAFailure) {
   EXPECT_FALSE(body.has_value());
 }
 
-TEST_F(LoadDataTest, StartSettlesTheTaskFileAndLendsTheProfileItsTextReader) {
+// The chest prize reads its topic file through the loader in service.
+TEST_F(LoadDataTest, StartSettlesTheTaskFileAndTheProfileReadsThroughTheLoader) {
   Hosted<stylora::GameManager> profileHost;
   stylora::GameManager& profile = *profileHost;
   loader->onStart();
   EXPECT_TRUE(loader->taskDataReady());
-  ASSERT_TRUE(profile.getText);
-  std::string text;
-  profile.getText("topic_1.json", [&](const std::string& t) { text = t; });
-  EXPECT_NE(text.find("10101"), std::string::npos);
+  eng::prefs().setInt("LAST_TOPIC", 1);
+  profile.GetRewardItem();
+  ASSERT_TRUE(profile.bestRewardItem);
+  EXPECT_EQ(profile.bestRewardItem->id, 10101);  // the one item of topic 1
 }
 
 TEST_F(LoadDataTest, RequestsStillRunningWhenTheLoaderGoesAwayNeverCallBack) {

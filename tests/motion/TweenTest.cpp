@@ -9,9 +9,9 @@ using namespace eng;
 
 namespace {
 struct TweenTest : ::testing::Test {
-  void TearDown() override { TweenManager::instance().killAll(); }
+  void TearDown() override { tweens().killAll(); }
   static void run(float seconds, float dt = 0.01f) {
-    for (float t = 0; t < seconds - 1e-6f; t += dt) TweenManager::instance().update(dt, dt);
+    for (float t = 0; t < seconds - 1e-6f; t += dt) tweens().update(dt, dt);
   }
 };
 }  // namespace
@@ -55,7 +55,7 @@ TEST_F(TweenTest, StartsFromCurrentValueAfterDelayAndCompletesOnce) {
   run(0.6f);
   EXPECT_FLOAT_EQ(n.localPosition().x, 3.f);
   EXPECT_EQ(completed, 1);
-  EXPECT_EQ(TweenManager::instance().activeCount(), 0u);
+  EXPECT_EQ(tweens().activeCount(), 0u);
 }
 
 TEST_F(TweenTest, KillCompleteJumpsToEndAndDestroyedNodeStopsItsTweens) {
@@ -75,7 +75,7 @@ TEST_F(TweenTest, KillCompleteJumpsToEndAndDestroyedNodeStopsItsTweens) {
   root->flushDestroyed();
   run(2.f);  // must not touch the freed node
   EXPECT_FALSE(bDone);
-  EXPECT_EQ(TweenManager::instance().activeCount(), 0u);
+  EXPECT_EQ(tweens().activeCount(), 0u);
 }
 
 TEST_F(TweenTest, YoyoLoopsAndUnscaledTweensRunWhileGameIsPaused) {
@@ -89,7 +89,7 @@ TEST_F(TweenTest, YoyoLoopsAndUnscaledTweensRunWhileGameIsPaused) {
   float paused = 0.f, live = 0.f;
   tweenValue(0.f, 1.f, 1.f, [&](float x) { paused = x; }).ease(Ease::Linear);
   tweenValue(0.f, 1.f, 1.f, [&](float x) { live = x; }).ease(Ease::Linear).unscaled();
-  for (int i = 0; i < 50; ++i) TweenManager::instance().update(0.f, 0.01f);
+  for (int i = 0; i < 50; ++i) tweens().update(0.f, 0.01f);
   EXPECT_FLOAT_EQ(paused, 0.f);
   EXPECT_NEAR(live, 0.5f, 0.02f);
 }
@@ -126,9 +126,9 @@ TEST_F(TweenTest, OneSecondTweenEndsOnTheSixtiethFrameAtSixtyFramesASecond) {
   float v = 0.f;
   tweenValue(0.f, 1.f, 1.f, [&](float x) { v = x; }).ease(Ease::Linear).onComplete([&] { done = true; });
   const float dt = 1.f / 60.f;
-  for (int i = 0; i < 59; ++i) TweenManager::instance().update(dt, dt);
+  for (int i = 0; i < 59; ++i) tweens().update(dt, dt);
   EXPECT_FALSE(done);
-  TweenManager::instance().update(dt, dt);
+  tweens().update(dt, dt);
   EXPECT_TRUE(done);
   EXPECT_FLOAT_EQ(v, 1.f);
 }

@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/net/Endpoints.h"
+#include "game/data/loading/LoadData.h"
 #include "game/data/profile/GameManager.h"
 #include "game/data/time/WorldTime.h"
 #include "tests/net/LoopbackServer.h"
@@ -35,6 +37,7 @@ protected:
     config->setUrl(server.url("/config"));
   }
   void TearDown() override {
+    FirebaseController::settingsRead().remove(readsListener);
     client.shutdown();  // closes its keep-alive connections, so the server stops at once
     server.stop();
     ServicesTest::TearDown();
@@ -46,7 +49,7 @@ protected:
   }
   FirebaseController& makeController() {
     auto& fc = serviceNode().addComponent<FirebaseController>();
-    fc.addSettingsReadListener([this] { ++reads; });
+    if (!readsListener) readsListener = FirebaseController::settingsRead().add([this](const FirebaseController&) { ++reads; });
     return fc;
   }
   // Starts the controller and waits (on loopback I/O, the clock standing still) until it has read.
@@ -64,6 +67,7 @@ protected:
   std::atomic<bool> holdReply{false};
   std::atomic<int> configRequests{0};
   int reads = 0;
+  int readsListener = 0;
 };
 
 TEST_F(FirebaseControllerTest, InitialValuesHoldUntilTheFirstRead) {
@@ -294,6 +298,55 @@ TEST_F(FirebaseControllerTest, ReadingTheSettingsWakesWhatWaitsForThem) {
   EXPECT_EQ(profile.settings.init_soft_currency, 700);
   EXPECT_EQ(profile.settings.sortItemData.itemCount, 5);
   ASSERT_TRUE(pumpFrames([&] { return timeRequests.load() >= 1; }));
+}
+
+// Each reader keeps its own copy of what it reads; a later read (a fetch that activates new
+// values) must reach every copy, including values the profile parses once at creation.
+TEST_F(FirebaseControllerTest, EveryReaderFollowsEachRead) {
+  auto& profile = serviceNode("Profile").addComponent<stylora::GameManager>();
+  profile.Start();
+  auto cache = fs::temp_directory_path() / ("stylora-readers-" + std::to_string(::getpid()));
+  auto& loader = serviceNode("Loader").addComponent<stylora::LoadData>(cache);
+  auto& clock = serviceNode("Clock").addComponent<stylora::WorldTime>();
+  clock.client = &client;
+  auto roadMap = [](int level) {
+    return json{{"roadMapPrize", {{{"level", level}, {"rewardValue", 50}, {"rewardType", "SOFT"}}}}}.dump();
+  };
+  auto topics = [](int id) { return json::array({{{"id", id}, {"name", "T"}}}).dump(); };
+  const struct {
+    int roadMapLevel;
+    const char* unlock;
+    const char* api;
+    int topic;
+  } reads[] = {{3, "0,2", "http://127.0.0.1:9/a/", 4}, {9, "0,5,7", "http://127.0.0.1:9/b/", 6}};
+  auto& fc = makeController();
+  for (const auto& r : reads) {
+    SCOPED_TRACE(r.api);
+    serve({{"road_map_json", roadMap(r.roadMapLevel)},
+           {"avatar_level_unlock", r.unlock},
+           {"server_api_url", r.api},
+           {"time_api_url", std::string(r.api) + "time"},
+           {"topics_data", topics(r.topic)}});
+    if (!fc.isInitialize) {
+      fc.InitFirebase();
+      ASSERT_TRUE(pumpFrames([&] { return fc.isInitialize; }));
+    } else {
+      bool fetched = false;
+      config->fetch(0, [&](bool ok) { fetched = ok; });
+      ASSERT_TRUE(pumpFrames([&] { return fetched; }));
+      config->activate();
+      fc.GetValue();
+    }
+    ASSERT_EQ(profile.roadMapData.roadMapPrize.size(), 1u);
+    EXPECT_EQ(profile.roadMapData.roadMapPrize[0].level, r.roadMapLevel);
+    EXPECT_EQ(profile.levelUnlock.back(), std::stoi(std::string(r.unlock).substr(std::string(r.unlock).rfind(',') + 1)));
+    EXPECT_EQ(loader.settings.serverApiUrl, r.api);
+    EXPECT_NE(loader.topicData.find(r.topic), nullptr);
+    EXPECT_EQ(eng::endpoints().apiUrl, r.api);
+    EXPECT_EQ(eng::endpoints().timeUrl, std::string(r.api) + "time");
+  }
+  std::error_code ec;
+  fs::remove_all(cache, ec);
 }
 
 TEST_F(FirebaseControllerTest, TheFirstArrivalInTheMenuIsReportedOnceWithTheLoadTime) {

@@ -13,10 +13,10 @@ class TextTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     setResourceRoot(STYLORA_BINARY_DIR "/resources");
-    FontLibrary::get().clear();
-    ASSERT_TRUE(FontLibrary::get().loadDefaults());
+    fonts().clear();
+    ASSERT_TRUE(fonts().loadDefaults());
   }
-  FontLibrary& lib() { return FontLibrary::get(); }
+  FontLibrary& lib() { return fonts(); }
 };
 
 int inkPixels(const TextImage& img) {

@@ -193,8 +193,13 @@ TEST_F(WorldTimeTest, RetriesFollowNetworkFocusAndTheSettings) {
   wt.onAppFocus(true);
   EXPECT_FALSE(wt.requestRunning());
 
-  // Once they are read, the next focus asks again.
-  settings.isInitialize = true;
+  // A read asks again at once, at the addresses read (still offline here: no request)...
+  client.setOffline(true);
+  wt.ReadSettings(settings);
+  EXPECT_FALSE(wt.requestRunning());
+  EXPECT_EQ(wt.currentState, State::Failed);
+  // ... and from then on a focus with a network asks again.
+  client.setOffline(false);
   wt.onAppFocus(false);
   EXPECT_FALSE(wt.requestRunning());
   wt.onAppFocus(true);
@@ -220,7 +225,7 @@ TEST_F(WorldTimeTest, TheMenuHearsOfATimeOnlyWhileItIsActive) {
   answer("/primary", 200, timeReply(kU));
   auto& wt = makeClock();
   int heard = 0;
-  wt.addMenuTimeListener([&] { ++heard; });
+  wt.menuTimeArrived.add([&] { ++heard; });
   runRequest(wt);
   ASSERT_EQ(wt.currentState, State::Success);
   EXPECT_EQ(heard, 0) << "not in the menu";

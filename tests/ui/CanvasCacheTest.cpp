@@ -157,6 +157,16 @@ protected:
     fresh.paintAll(*canvas, sdl, Camera().worldToScreenMatrix(), 750, 1334);
     return canvas->cache()->differenceFrom(fresh);
   }
+  // What the cache holds against every command painted in tree order over the whole target, none
+  // skipped: the tiles a cache starts from an opaque cover must come out the same.
+  bool equalsPaintingInOrder() {
+    RecordingUiPainter rec;
+    rec.reset(sdl, Camera().worldToScreenMatrix(), 750, 1334);
+    canvas->drawUi(rec);
+    std::vector<uint8_t> px(size_t(750) * 1334 * 4, 0);
+    for (auto& c : rec.commands) rasterize({px.data(), 750, 1334}, c, rec.vertices.data(), rec.indices.data(), {0, 0, 750, 1334});
+    return std::memcmp(px.data(), canvas->cache()->pixels()->data(), px.size()) == 0;
+  }
   std::vector<uint8_t> screen() {
     std::vector<uint8_t> px(size_t(surface->pitch) * surface->h);
     std::memcpy(px.data(), surface->pixels, px.size());
@@ -237,6 +247,7 @@ TEST_F(CanvasCacheTest, EveryKindOfChangeShowsAndEqualsAFullRedraw) {
     c.change();
     draw();
     EXPECT_EQ(againstFullRedraw(), "") << c.what;
+    EXPECT_TRUE(equalsPaintingInOrder()) << c.what;
     EXPECT_NE(screen(), before) << c.what << ": the change never reached the screen";
     if (c.local) EXPECT_LT(canvas->cache()->lastRepaintedPixels(), 750u * 1334u / 4) << c.what;
     draw();

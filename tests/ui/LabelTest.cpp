@@ -16,7 +16,7 @@ protected:
   void SetUp() override {
     UiTest::SetUp();
     setResourceRoot(STYLORA_BINARY_DIR "/resources");
-    FontLibrary::get().loadDefaults();
+    fonts().loadDefaults();
   }
 };
 
@@ -63,7 +63,7 @@ TEST_F(LabelTest, RendersAgainOnlyWhenTextStyleOrBoxChange) {
 
 TEST_F(LabelTest, LocalizedTextFollowsTheLocaleAndFillsTheSlot) {
   runMainThreadTasks();
-  auto& loc = Localization::get();
+  auto& loc = localization();
   loc.reset();
   loc.setTables({"CN", "EN"}, {{{"popup_confirm_description_coin", "花费 XXX 金币？"}}, {{"popup_confirm_description_coin", "Buy for XXX coins?"}}});
   loc.selectLocale(1);

@@ -21,7 +21,7 @@ protected:
     runMainThreadTasks();
     loc().reset();
   }
-  Localization& loc() { return Localization::get(); }
+  Localization& loc() { return localization(); }
   void setSmallTables() {
     loc().setTables({"CN", "EN", "FR"}, {{{"hello", "你好"}, {"only_cn", "仅"}},
                                          {{"hello", "Hello"}, {"bye", "Bye"}},
@@ -33,7 +33,7 @@ protected:
 
 TEST_F(LocalizationTest, SelectionBeforeTheTablesAreReadyWaitsForThem) {
   int refreshed = 0;
-  int id = loc().addListener([&] { ++refreshed; });
+  int id = loc().languageChanged.add([&] { ++refreshed; });
   bool done = false;
   EXPECT_TRUE(loc().selectLocale(2, [&] { done = true; }));
   EXPECT_TRUE(loc().selectionInProgress());
@@ -46,7 +46,7 @@ TEST_F(LocalizationTest, SelectionBeforeTheTablesAreReadyWaitsForThem) {
   EXPECT_EQ(refreshed, 1);
   EXPECT_EQ(loc().selectedCode(), "FR");
   EXPECT_EQ(loc().text("hello"), "Bonjour");
-  loc().removeListener(id);
+  loc().languageChanged.remove(id);
 }
 
 TEST_F(LocalizationTest, SecondSelectionWhileOneIsInProgressIsIgnored) {

@@ -112,7 +112,7 @@ TEST_F(UiTest, ButtonHandlersAreReplaceableAndReleaseOutsideDoesNotClick) {
   EXPECT_EQ(presses, 2);
   EXPECT_EQ(releases, 2);
   // Pressed, then released far away: released but no click.
-  auto& es = EventSystem::get();
+  auto& es = eventSystem();
   es.dragThreshold = 1e6f;  // no drag handler here anyway; keep it a press
   es.pointerDown(c);
   es.pointerUp({10, 10});
@@ -160,14 +160,14 @@ TEST_F(UiTest, TextFieldKeepsMaxLengthInCharactersAndEndsOnTapElsewhere) {
   EXPECT_EQ(tf.text(), "Nguyn");
   EXPECT_EQ(text.getComponent<Label>()->text(), "Nguyn");
   // A press elsewhere ends the edit with the text.
-  Input::get().reset();
+  input().reset();
   SDL_Event e{};
   e.type = SDL_MOUSEBUTTONDOWN;
   e.button.button = SDL_BUTTON_LEFT;
   e.button.x = 20;
   e.button.y = 20;
-  Input::get().handleEvent(e);
-  EventSystem::get().update();
+  input().handleEvent(e);
+  eventSystem().update();
   tf.onUpdate(0.016f);
   EXPECT_FALSE(tf.focused());
   EXPECT_EQ(ended, "Nguyn");
@@ -183,9 +183,9 @@ TEST_F(UiTest, TextFieldShowsTheImeCompositionUntilItIsCommitted) {
   tf.maxLength = 4;
   tf.focus();
   auto frame = [&](std::initializer_list<SDL_Event> events) {
-    for (auto& e : events) Input::get().handleEvent(e);
+    for (auto& e : events) input().handleEvent(e);
     tf.onUpdate(0.016f);
-    Input::get().endFrame();
+    input().endFrame();
   };
   SDL_Event editing{};
   editing.type = SDL_TEXTEDITING;

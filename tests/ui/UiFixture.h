@@ -15,14 +15,14 @@ namespace eng::testui {
 class UiTest : public ::testing::Test {
 public:
   void SetUp() override {
-    EventSystem::get().reset();
-    Input::get().reset();
+    eventSystem().reset();
+    input().reset();
     root = std::make_unique<Node>("Canvas");
     canvas = &root->addComponent<Canvas>();
     canvas->place();
   }
   void TearDown() override {
-    EventSystem::get().reset();
+    eventSystem().reset();
     root.reset();
   }
   // Shorthands for the widget helpers screens use too (engine/ui/WidgetBuild.h).

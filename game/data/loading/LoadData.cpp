@@ -37,16 +37,19 @@ fs::path defaultCacheRoot() {
 }
 }  // namespace
 
+LoadDataSettings loadDataSettingsOf(const FirebaseController& fc) {
+  LoadDataSettings s;
+  s.serverApiUrl = fc.serverApiUrl;
+  s.serverResourceUrl = fc.serverResourceUrl;
+  s.topicData = fc.topicData;
+  s.changeLogData = fc.changeLogData;
+  s.groupTaskLevelData = fc.groupTaskLevelData;
+  return s;
+}
+
 LoadDataSettings currentLoadDataSettings() {
   const FirebaseController* fc = FirebaseController::instance();
-  if (!fc) return builtInLoadDataSettings();
-  LoadDataSettings s;
-  s.serverApiUrl = fc->serverApiUrl;
-  s.serverResourceUrl = fc->serverResourceUrl;
-  s.topicData = fc->topicData;
-  s.changeLogData = fc->changeLogData;
-  s.groupTaskLevelData = fc->groupTaskLevelData;
-  return s;
+  return fc ? loadDataSettingsOf(*fc) : builtInLoadDataSettings();
 }
 
 LoadDataSettings builtInLoadDataSettings() {
@@ -93,21 +96,26 @@ LoadData::LoadData(fs::path cacheRoot) : cache_(cacheRoot.empty() ? defaultCache
 LoadData::~LoadData() {
   requests_.cancelAll();
   pictureRequests_.cancelAll();
+  FirebaseController::settingsRead().remove(settingsListener_);
+}
+
+void LoadData::onInstanceAwake() {
+  settings = currentLoadDataSettings();
+  settingsListener_ =
+      FirebaseController::settingsRead().add([this](const FirebaseController& fc) { ReadSettings(fc); });
+}
+
+void LoadData::ReadSettings(const FirebaseController& fc) {
+  settings = loadDataSettingsOf(fc);
+  // The topic list is the settings' own: a match started after the read offers the topics it names.
+  auto now = activeSettings();
+  topicData = now.topicData ? indexTopics(now.topicData->topics) : TopicIndex{};
 }
 
 void LoadData::onStart() {
   if (isDuplicate()) return;
   // A run killed mid-download leaves its temporary copy behind; nothing will ever finish it.
   eng::sweepUnfinishedAtomicWrites(cache_.root());
-  // The profile's chest prize reads topic files through the loader; it asks the instance at the
-  // time, so a loader that has gone away leaves it with no text rather than a dangling call.
-  if (GameManager::instance() && !GameManager::instance()->getText)
-    GameManager::instance()->getText = [](const std::string& file, std::function<void(const std::string&)> done) {
-      if (LoadData* loader = LoadData::instance())
-        loader->GetText(file, std::move(done));
-      else
-        done(std::string());
-    };
   LoadTaskData();
 }
 
@@ -129,7 +137,7 @@ void LoadData::LoadTextOnServer(const std::string& fileName, TextCallback callba
     callback(std::string());
     return;
   }
-  std::string url = settingsSource().serverApiUrl + "export/" + encodeUrlPath(fileName);
+  std::string url = activeSettings().serverApiUrl + "export/" + encodeUrlPath(fileName);
   DeviceCache cache = cache_;
   eng::http().getText(
       url,
@@ -279,7 +287,7 @@ void LoadData::fetchPicture(const std::string& contentPath,
     done(nullptr, nullptr);
     return;
   }
-  std::string url = settingsSource().serverResourceUrl + pictureServerPath(contentPath);
+  std::string url = activeSettings().serverResourceUrl + pictureServerPath(contentPath);
   DeviceCache cache = cache_;
   eng::http().getBytes(
       url,
@@ -328,8 +336,16 @@ void LoadData::LoadItem(const Item& item, ItemCallback callback) {
     bool wantBack = false;
     bool reported = false;
     ItemCallback callback;
-    void check() {
-      if (reported || !front || (wantBack && !back)) return;
+    void arrived(std::shared_ptr<eng::Sprite> s, bool isFront) {
+      if (reported) return;
+      if (!s) {
+        // One picture failed: the item cannot be shown. Report it once, with nothing.
+        reported = true;
+        callback(nullptr, nullptr);
+        return;
+      }
+      (isFront ? front : back) = std::move(s);
+      if (!front || (wantBack && !back)) return;
       reported = true;
       callback(front, back);
     }
@@ -337,20 +353,16 @@ void LoadData::LoadItem(const Item& item, ItemCallback callback) {
   auto join = std::make_shared<Join>();
   join->wantBack = isBackPicture(item.thumb_top);
   join->callback = std::move(callback);
+  if (item.image.empty()) {
+    join->arrived(nullptr, true);
+    return;
+  }
   LoadSprite(
-      item.image, item.in_local,
-      [join](std::shared_ptr<eng::Sprite> s) {
-        join->front = std::move(s);
-        join->check();
-      },
+      item.image, item.in_local, [join](std::shared_ptr<eng::Sprite> s) { join->arrived(std::move(s), true); },
       100.f);
   if (join->wantBack)
     LoadSprite(
-        item.thumb_top, item.in_local,
-        [join](std::shared_ptr<eng::Sprite> s) {
-          join->back = std::move(s);
-          join->check();
-        },
+        item.thumb_top, item.in_local, [join](std::shared_ptr<eng::Sprite> s) { join->arrived(std::move(s), false); },
         100.f);
 }
 
@@ -359,7 +371,7 @@ std::shared_ptr<eng::Sprite> LoadData::LoadMask(const eng::Sprite& sprite) { ret
 // ---------------------------------------------------------------- catalog
 
 std::optional<int> LoadData::changeLogVersion(const std::string& fileName) const {
-  auto settings = settingsSource();
+  auto settings = activeSettings();
   if (settings.changeLogData)
     if (const DataVersion* v = settings.changeLogData->find(fileName)) return v->version;
   eng::logWarning("Change log has no entry for ", fileName);
@@ -367,7 +379,7 @@ std::optional<int> LoadData::changeLogVersion(const std::string& fileName) const
 }
 
 void LoadData::LoadTaskData() {
-  auto settings = settingsSource();
+  auto settings = activeSettings();
   topicData = settings.topicData ? indexTopics(settings.topicData->topics) : TopicIndex{};
   taskDataReady_ = false;
   GetTasksData("tasks.json", [this] {
@@ -422,7 +434,7 @@ void LoadData::RemoveNotExistTopic() {
 }
 
 bool LoadData::StartGame(int topicId) {
-  auto settings = settingsSource();
+  auto settings = activeSettings();
   if (settings.groupTaskLevelData)
     if (auto band = bandForWins(*settings.groupTaskLevelData, GameManager::winCount()))
       if (GameManager::instance()) GameManager::instance()->groupTaskLevel = *band;

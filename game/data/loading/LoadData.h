@@ -35,9 +35,9 @@
 
 namespace stylora {
 
-// The remote settings the loader reads, at the moments it needs them: currentLoadDataSettings() takes
-// them from FirebaseController, or, when there is none (tools, benchmarks), from the built-in setting
-// texts and the addresses in use (builtInLoadDataSettings).
+// The remote settings the loader reads: at creation those of FirebaseController, or, when there is
+// none (tools, benchmarks), the built-in setting texts and the addresses in use
+// (builtInLoadDataSettings); then those of every settings read.
 struct LoadDataSettings {
   std::string serverApiUrl;       // ends in "/"; data files under "export/"
   std::string serverResourceUrl;  // ends in "/"; pictures by content path
@@ -45,8 +45,10 @@ struct LoadDataSettings {
   std::shared_ptr<const ChangeLogIndex> changeLogData;
   std::shared_ptr<const GroupTaskLevelIndex> groupTaskLevelData;
 };
+class FirebaseController;
 LoadDataSettings currentLoadDataSettings();
 LoadDataSettings builtInLoadDataSettings();
+LoadDataSettings loadDataSettingsOf(const FirebaseController& settings);
 
 class LoadData : public eng::SingleInstance<LoadData, true> {
 public:
@@ -66,8 +68,12 @@ public:
   explicit LoadData(std::filesystem::path cacheRoot = {});
   ~LoadData() override;
 
+  // Takes the settings in force and follows every later read.
+  void onInstanceAwake() override;
   // Settles the task file and the topic index once, when the object starts.
   void onStart() override;
+  // A settings read: the addresses, the change log, the level groups and the topic list follow it.
+  void ReadSettings(const FirebaseController& settings);
 
   // ---- Texts
   void LoadTextInternal(const std::string& fileName, const TextCallback& callback);
@@ -84,8 +90,9 @@ public:
   void LoadTextureExternal(const std::string& contentPath, const TextureCallback& callback);
   void LoadTextureOnServer(const std::string& contentPath, TextureCallback callback);
   void LoadByteOnServer(const std::string& contentPath, BytesCallback callback);
-  // Reports once the front picture, and the back picture when one was asked for, have arrived; a
-  // picture that never arrives leaves it waiting (the item simply does not appear).
+  // Reports once the front picture, and the back picture when one was asked for, have arrived, or
+  // once with two nulls as soon as one of them failed (a failure is never cached, so a later call
+  // tries again).
   void LoadItem(const Item& item, ItemCallback callback);
   static bool isBackPicture(const std::string& thumbTop);
   static std::shared_ptr<eng::Sprite> LoadMask(const eng::Sprite& sprite);
@@ -118,7 +125,9 @@ public:
   bool taskDataReady() const { return taskDataReady_; }
 
   // ---- What the loader needs from others, filled by whoever owns them.
-  std::function<LoadDataSettings()> settingsSource = currentLoadDataSettings;
+  LoadDataSettings settings = builtInLoadDataSettings();
+  // Tools and tests may hand in their own settings instead; unset, `settings` is used.
+  std::function<LoadDataSettings()> settingsSource;
   // The transition screen: the task name to show and the start of its loading.
   std::function<void(const std::string& taskName)> transitionTaskName;
   std::function<void()> transitionStartLoad;
@@ -139,8 +148,11 @@ private:
                     std::function<void(const std::vector<uint8_t>*, std::shared_ptr<eng::Texture>)> done);
   std::optional<int> changeLogVersion(const std::string& fileName) const;
 
+  LoadDataSettings activeSettings() const { return settingsSource ? settingsSource() : settings; }
+
   DeviceCache cache_;
   eng::HttpOwner requests_;
+  int settingsListener_ = 0;
   eng::PictureRequests pictureRequests_;
   bool taskDataReady_ = false;
 };

@@ -8,7 +8,9 @@
 #include "engine/core/Log.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/PrefStore.h"
+#include "game/data/loading/LoadData.h"
 #include "game/data/profile/PrefCodec.h"
+#include "game/data/settings/FirebaseController.h"
 #include "game/data/catalog/RecordJson.h"
 
 namespace stylora {
@@ -19,17 +21,47 @@ void GameManager::onInstanceAwake() {
   isVibrationOn = getBool(VIBRATION, true);
   isMusicOn = getBool(MUSIC, true);
   isSoundOn = getBool(SOUND, true);
-  if (!settings.roadMapJson.empty()) {
-    if (auto parsed = parseRecord<RoadMapPrizeData>(settings.roadMapJson, "road_map_json")) roadMapData = *parsed;
-  }
+  // The settings holder's values as they stand (the built-in ones until the first read), then
+  // every later read.
+  if (const auto* fc = FirebaseController::instance()) settings = fc->profileSettings();
+  parseRoadMap();
+  settingsListener_ = FirebaseController::settingsRead().add(
+      [this](const FirebaseController& fc) { ApplySettings(fc.profileSettings()); });
 }
 
-GameManager::~GameManager() { *alive_ = false; }
+void GameManager::ApplySettings(ProfileSettings s) {
+  settings = std::move(s);
+  parseRoadMap();
+  if (started_) parseLevelUnlock();
+}
+
+void GameManager::parseRoadMap() {
+  // A missing or broken text keeps the prizes in force rather than emptying the road map.
+  if (settings.roadMapJson.empty()) return;
+  if (auto parsed = parseRecord<RoadMapPrizeData>(settings.roadMapJson, "road_map_json")) roadMapData = *parsed;
+}
+
+GameManager::~GameManager() {
+  *alive_ = false;
+  FirebaseController::settingsRead().remove(settingsListener_);
+}
 
 void GameManager::Start() {
   if (instance() != this) return;
   if (eng::prefs().getInt(FIRST_TIME_PLAYGAME, 0) != 0) observers_.notify(&ProfileObserver::onUpdateCheckRequested);
+  started_ = true;
+  parseLevelUnlock();
 
+  saveCollectedReward = getIntList(SAVE_COLLECTED_REWARD);
+  playerAvatarChange(eng::prefs().getInt(AVATAR_ID_KEY, 0));
+
+  defaultName = eng::concat("Player", eng::random().range(100000, 999999));
+  if (eng::prefs().getString(PLAYER_NAME).empty()) eng::prefs().setString(PLAYER_NAME, defaultName);
+
+  GetValue();
+}
+
+void GameManager::parseLevelUnlock() {
   levelUnlock.clear();
   std::string_view rest = settings.avatarLevelUnlock;
   while (!rest.empty()) {
@@ -51,14 +83,6 @@ void GameManager::Start() {
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);
   }
-
-  saveCollectedReward = getIntList(SAVE_COLLECTED_REWARD);
-  playerAvatarChange(eng::prefs().getInt(AVATAR_ID_KEY, 0));
-
-  defaultName = eng::concat("Player", eng::random().range(100000, 999999));
-  if (eng::prefs().getString(PLAYER_NAME).empty()) eng::prefs().setString(PLAYER_NAME, defaultName);
-
-  GetValue();
 }
 
 void GameManager::GetValue() {
@@ -174,13 +198,21 @@ bool GameManager::FindCollectedReward(int level) const {
 
 void GameManager::GetRewardItem() {
   saveID = GetSaveItem();
-  if (!getText) {
+  // The content loader in service at the time; without one the chest has no item to offer.
+  auto read = getText;
+  if (!read) {
+    if (LoadData* loader = LoadData::instance())
+      read = [loader](const std::string& file, std::function<void(const std::string&)> done) {
+        loader->GetText(file, std::move(done));
+      };
+  }
+  if (!read) {
     bestRewardItem.reset();
     return;
   }
   std::string file = eng::concat("topic_", eng::prefs().getInt(LAST_TOPIC, 0), ".json");
   std::weak_ptr<bool> alive = alive_;
-  getText(file, [this, alive, file](const std::string& text) {
+  read(file, [this, alive, file](const std::string& text) {
     auto live = alive.lock();
     if (!live || !*live) return;
     std::vector<Item> candidates;

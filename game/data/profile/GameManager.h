@@ -44,7 +44,7 @@ public:
   virtual void onUserProperty(const std::string& name, const std::string& value) {}
 };
 
-// The remote settings the profile reads; the settings holder keeps this copy current.
+// The remote settings the profile reads: a copy it takes at creation and after every settings read.
 struct ProfileSettings {
   int init_soft_currency = 1000;
   int init_hard_currency = 20;
@@ -83,8 +83,11 @@ public:
   explicit GameManager(ProfileSettings settings = {});
   ~GameManager() override;
 
-  // The surviving copy reads the three switches and parses the road map.
+  // The surviving copy reads the three switches, takes the settings in force and parses the road
+  // map; it then follows every settings read.
   void onInstanceAwake() override;
+  // A settings read: the copy is replaced, and the road map and the avatar unlock levels follow.
+  void ApplySettings(ProfileSettings settings);
   void onStart() override { Start(); }
   void Start();
   void GetValue();
@@ -164,14 +167,18 @@ public:
   // Set in the scene: how many sample avatars there are (0: unknown, any index is kept).
   int sampleAvatarCount = 0;
 
-  // LoadData.GetText: the device, built-in or server copy of a data file, delivered to `done`
-  // (an empty text when there is none). Unset, the chest has no item to offer.
+  // How the chest prize reads a topic file: the device, built-in or server copy, delivered to
+  // `done` (an empty text when there is none). Unset, LoadData.GetText of the loader in service.
   std::function<void(const std::string& file, std::function<void(const std::string& text)> done)> getText;
 
 private:
   void userProperty(const char* name, int value);
+  void parseRoadMap();
+  void parseLevelUnlock();
 
   eng::Listeners<ProfileObserver> observers_;
+  int settingsListener_ = 0;
+  bool started_ = false;
   // Outlives nothing: pending text callbacks check it before touching the profile.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -55,7 +55,7 @@ FirebaseController::FirebaseController() = default;
 
 FirebaseController::~FirebaseController() {
   *alive_ = false;
-  if (sceneListener_) eng::scenes().removeActiveSceneChangedListener(sceneListener_);
+  if (sceneListener_) eng::scenes().activeSceneChanged.remove(sceneListener_);
 }
 
 std::string FirebaseController::builtInText(std::string_view key) {
@@ -67,7 +67,20 @@ std::string FirebaseController::builtInText(std::string_view key) {
   return *text;
 }
 
+namespace {
+// The endpoints' reader: the rest of the game reaches the servers through them.
+void readIntoEndpoints(const FirebaseController& fc) {
+  auto& ep = eng::endpoints();
+  ep.apiUrl = fc.serverApiUrl;
+  ep.resourceUrl = fc.serverResourceUrl;
+  ep.timeUrl = fc.timeAPIUrl;
+  ep.timeBackupUrl = fc.timeAPIUrlBackup;
+}
+}  // namespace
+
 void FirebaseController::onInstanceAwake() {
+  static const int endpointsReader = settingsRead().add(readIntoEndpoints);
+  (void)endpointsReader;
   const auto& ep = eng::endpoints();
   timeAPIUrl = ep.timeUrl;
   timeAPIUrlBackup = ep.timeBackupUrl;
@@ -105,7 +118,7 @@ void FirebaseController::onInstanceAwake() {
 
 void FirebaseController::onDestroy() {
   raceTimer_.stop();
-  if (sceneListener_) eng::scenes().removeActiveSceneChangedListener(sceneListener_);
+  if (sceneListener_) eng::scenes().activeSceneChanged.remove(sceneListener_);
   sceneListener_ = 0;
 }
 
@@ -167,7 +180,7 @@ void FirebaseController::InitFirebase() {
   if (initRequested_) return;
   initRequested_ = true;
   if (!sceneListener_) {
-    sceneListener_ = eng::scenes().addActiveSceneChangedListener(
+    sceneListener_ = eng::scenes().activeSceneChanged.add(
         [this](const std::string&, const std::string& to) { onSceneChanged(to); });
   }
   appKey = builtInText(kAppKey);
@@ -285,21 +298,15 @@ void FirebaseController::GetValue() {
     }
   }
 
-  // The rest of the game reaches the servers through the endpoints.
-  auto& ep = eng::endpoints();
-  ep.apiUrl = serverApiUrl;
-  ep.resourceUrl = serverResourceUrl;
-  ep.timeUrl = timeAPIUrl;
-  ep.timeBackupUrl = timeAPIUrlBackup;
-
   isInitialize = true;
-  if (GameManager::instance()) GameManager::instance()->settings = profileSettings();
   if (notification) notification->setEnabled(true);
-  if (auto* wt = WorldTime::instance(); wt && wt->currentState == WorldTime::State::Failed) wt->RestartTime();
+  settingsRead().notify(*this);
+}
 
-  auto listeners = listeners_;
-  for (auto& [id, fn] : listeners)
-    if (fn) fn();
+FirebaseController::SettingsRead& FirebaseController::settingsRead() {
+  // Never destroyed: readers on the persistent root leave it while the program exits.
+  static auto* readers = new SettingsRead;
+  return *readers;
 }
 
 bool FirebaseController::eventAdmitted(const std::vector<std::string>& countries, std::string_view country) {
@@ -331,14 +338,5 @@ ProfileSettings FirebaseController::profileSettings() const {
   return s;
 }
 
-int FirebaseController::addSettingsReadListener(Listener fn) {
-  int id = nextListener_++;
-  listeners_.emplace_back(id, std::move(fn));
-  return id;
-}
-
-void FirebaseController::removeSettingsReadListener(int id) {
-  std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
-}
 
 }  // namespace stylora

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/config/RemoteConfig.h"
+#include "engine/core/Listeners.h"
 #include "engine/routine/Timers.h"
 #include "engine/scene/SingleInstance.h"
 #include "game/data/catalog/CatalogIndex.h"
@@ -105,10 +106,12 @@ public:
   // Whether an event offered in `countries` stays in the schedule for the country setting.
   static bool eventAdmitted(const std::vector<std::string>& countries, std::string_view country);
 
-  // Runs after every GetValue (the settings have just been read).
-  using Listener = std::function<void()>;
-  int addSettingsReadListener(Listener fn);
-  void removeSettingsReadListener(int id);
+  // The one list every reader of the settings joins (the profile, the content loader, the network
+  // clock, tracking, the endpoints): after every GetValue each is handed the controller and takes
+  // what it reads from it. Nobody else's fields are written here. A reader may join before the
+  // controller exists and leaves when it goes.
+  using SettingsRead = eng::Listeners<void(const FirebaseController& settings)>;
+  static SettingsRead& settingsRead();
 
   // The service to read; unset, eng::remoteConfig() at each use (tests point it elsewhere).
   eng::RemoteConfig* config = nullptr;
@@ -185,8 +188,6 @@ private:
   eng::TimerHandle raceTimer_;
   // Set once the fetch or the delay has won; the loser then changes nothing.
   bool raceSettled_ = false;
-  std::vector<std::pair<int, Listener>> listeners_;
-  int nextListener_ = 1;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -30,6 +30,20 @@ WorldTime::DateTime WorldTime::ConvertUnixToDateTime(int64_t seconds) {
 
 int64_t WorldTime::GetDayFromUnixTime(int64_t seconds) { return seconds / 86400; }
 
+WorldTime::~WorldTime() { FirebaseController::settingsRead().remove(settingsListener_); }
+
+void WorldTime::onInstanceAwake() {
+  settingsListener_ =
+      FirebaseController::settingsRead().add([this](const FirebaseController& fc) { ReadSettings(fc); });
+}
+
+void WorldTime::ReadSettings(const FirebaseController& fc) {
+  timeAPIUrl_ = fc.timeAPIUrl;
+  timeAPIUrlBackup_ = fc.timeAPIUrlBackup;
+  settingsRead_ = true;
+  if (currentState == State::Failed) RestartTime();
+}
+
 void WorldTime::onStart() { RestartTime(); }
 
 void WorldTime::onUpdate(float dt) {
@@ -39,8 +53,7 @@ void WorldTime::onUpdate(float dt) {
 
 void WorldTime::onAppFocus(bool hasFocus) {
   if (!hasFocus || currentState != State::Failed) return;
-  auto* settings = FirebaseController::instance();
-  if (settings && settings->isInitialize && http().hasNetwork()) RestartTime();
+  if (settingsRead_ && http().hasNetwork()) RestartTime();
 }
 
 void WorldTime::onDestroy() {
@@ -59,9 +72,8 @@ eng::Routine WorldTime::GetTime() {
     eng::logInfo("XXXXX No Connection");
     co_return;
   }
-  auto* settings = FirebaseController::instance();
-  const std::string primary = settings ? settings->timeAPIUrl : eng::endpoints().timeUrl;
-  const std::string backup = settings ? settings->timeAPIUrlBackup : eng::endpoints().timeBackupUrl;
+  const std::string primary = settingsRead_ ? timeAPIUrl_ : eng::endpoints().timeUrl;
+  const std::string backup = settingsRead_ ? timeAPIUrlBackup_ : eng::endpoints().timeBackupUrl;
   if (primary.empty()) co_return;
   // One frame, no nested routine: the primary address, then the backup while no time has arrived.
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -95,22 +107,8 @@ bool WorldTime::accept(const eng::HttpResponse& reply, const char* label) {
   lastFetchUnixTime = data->unixtime;
   realTime = ConvertUnixToDateTime(lastFetchUnixTime);
   currentState = State::Success;
-  if (eng::scenes().activeSceneName() == "MainMenu") {
-    auto listeners = listeners_;
-    for (auto& [id, fn] : listeners)
-      if (fn) fn();
-  }
+  if (eng::scenes().activeSceneName() == "MainMenu") menuTimeArrived.notify();
   return true;
-}
-
-int WorldTime::addMenuTimeListener(Listener fn) {
-  int id = nextListener_++;
-  listeners_.emplace_back(id, std::move(fn));
-  return id;
-}
-
-void WorldTime::removeMenuTimeListener(int id) {
-  std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
 }
 
 }  // namespace stylora

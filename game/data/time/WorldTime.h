@@ -10,11 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Listeners.h"
 #include "engine/net/Http.h"
 #include "engine/routine/Routine.h"
 #include "engine/scene/SingleInstance.h"
 
 namespace stylora {
+
+class FirebaseController;
 
 class WorldTime : public eng::SingleInstance<WorldTime, true> {
 public:
@@ -42,15 +45,18 @@ public:
   void RestartTime();
   bool requestRunning() const { return bool(routine_); }
 
-  // Runs after a network time has arrived while the main menu is the active scene: the event state
+  // Told after a network time has arrived while the main menu is the active scene: the event state
   // re-initialises and an open mission panel re-checks its connection.
-  using Listener = std::function<void()>;
-  int addMenuTimeListener(Listener fn);
-  void removeMenuTimeListener(int id);
+  eng::Listeners<void()> menuTimeArrived;
+
+  // A settings read: the time addresses are taken, and a clock still without time asks again.
+  void ReadSettings(const FirebaseController& settings);
 
   // The client to use; unset, eng::http() (tests may point it elsewhere).
   eng::HttpClient* client = nullptr;
 
+  ~WorldTime() override;
+  void onInstanceAwake() override;
   void onStart() override;
   void onUpdate(float dt) override;
   void onAppFocus(bool hasFocus) override;
@@ -63,8 +69,10 @@ private:
 
   eng::RoutineHandle routine_;
   eng::HttpOwner requests_;
-  std::vector<std::pair<int, Listener>> listeners_;
-  int nextListener_ = 1;
+  int settingsListener_ = 0;
+  // The addresses of the last settings read; before one, the endpoints in use.
+  bool settingsRead_ = false;
+  std::string timeAPIUrl_, timeAPIUrlBackup_;
 };
 
 }  // namespace stylora

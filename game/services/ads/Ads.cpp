@@ -26,7 +26,7 @@ AdScreens Ads::screens;
 
 int RewardLoadedObservers::add(eng::Node& owner, std::function<void()> refresh) {
   int id = next_++;
-  int listener = owner.addDestroyListener([this, id](eng::Node&) {
+  int listener = owner.destroyListeners.add([this, id](eng::Node&) {
     std::erase_if(entries_, [id](const Entry& e) { return e.id == id; });
   });
   entries_.push_back({id, &owner, listener, std::move(refresh)});
@@ -36,7 +36,7 @@ int RewardLoadedObservers::add(eng::Node& owner, std::function<void()> refresh) 
 void RewardLoadedObservers::remove(int id) {
   auto it = std::find_if(entries_.begin(), entries_.end(), [id](const Entry& e) { return e.id == id; });
   if (it == entries_.end()) return;
-  it->owner->removeDestroyListener(it->destroyListener);
+  it->owner->destroyListeners.remove(it->destroyListener);
   entries_.erase(it);
 }
 
@@ -66,14 +66,6 @@ bool inMainMenu() { return eng::scenes().activeSceneName() == "MainMenu"; }
 bool inMatch() { return eng::scenes().activeSceneName() == "GamePlay"; }
 bool eventMatch() { return LoadData::instance() && LoadData::instance()->isEventMode; }
 
-eng::ads::HouseAdsSettings houseSettingsFrom(const std::string& text) {
-  eng::ads::HouseAdsSettings s;
-  std::string error;
-  if (!text.empty() && !eng::ads::parseHouseAdsSettings(text, s, &error))
-    eng::logWarning("ads: the house_ads setting is not valid (", error, "); the network keeps its settings");
-  return s;
-}
-
 }  // namespace
 
 std::string Ads::GetRewardedID(RewardedPlacement placement) { return rewardedIdFor(placement, eventMatch()); }
@@ -88,8 +80,7 @@ Ads::~Ads() { *alive_ = false; }
 
 void Ads::onInstanceAwake() {
   applyNetworkSettings();
-  if (auto* fc = FirebaseController::instance())
-    settingsListener_ = fc->addSettingsReadListener([this] { applyNetworkSettings(); });
+  settingsListener_ = FirebaseController::settingsRead().add([this](const FirebaseController&) { applyNetworkSettings(); });
   if (auto* house = eng::ads::houseNetwork()) {
     house->setPictureLoader([](const std::string& path, bool, std::function<void(std::shared_ptr<eng::Sprite>)> done) {
       auto* loader = LoadData::instance();
@@ -121,17 +112,26 @@ void Ads::applyNetworkSettings() {
   auto* house = eng::ads::houseNetwork();
   if (!house) return;
   auto* fc = FirebaseController::instance();
-  std::string text = fc ? fc->houseAds : FirebaseController::builtInText(FirebaseController::kHouseAds);
-  house->applySettings(houseSettingsFrom(text.empty() ? FirebaseController::builtInText(FirebaseController::kHouseAds) : text));
+  std::string text = fc ? fc->houseAds : std::string();
+  if (text.empty()) text = FirebaseController::builtInText(FirebaseController::kHouseAds);
+  // Without any setting text the network keeps what it has.
+  if (text.empty()) return;
+  eng::ads::HouseAdsSettings s;
+  std::string error;
+  if (!eng::ads::parseHouseAdsSettings(text, s, &error)) {
+    eng::logWarning("ads: the house_ads setting is not valid (", error, "); the network keeps its settings");
+    return;
+  }
+  house->applySettings(std::move(s));
 }
 
 void Ads::onStart() { eng::startRoutine(StartUp(), &node()); }
 
 void Ads::onDestroy() {
-  if (auto* fc = FirebaseController::instance(); fc && settingsListener_) fc->removeSettingsReadListener(settingsListener_);
+  FirebaseController::settingsRead().remove(settingsListener_);
   settingsListener_ = 0;
   eng::ads::mediation().setListener({});
-  if (pendingOwnerAlive_ && *pendingOwnerAlive_ && pendingOwner_) pendingOwner_->removeDestroyListener(pendingOwnerListener_);
+  if (pendingOwnerAlive_ && *pendingOwnerAlive_ && pendingOwner_) pendingOwner_->destroyListeners.remove(pendingOwnerListener_);
   pendingOwnerAlive_.reset();
 }
 
@@ -201,12 +201,12 @@ void Ads::ShowRewardedAdsToGetItem(RewardedPlacement placement, std::function<vo
 
 void Ads::ShowRewardedAdsToGetItem(RewardedPlacement placement, RewardedReward reward) {
   // The new request replaces the pending one, and with it the watch on the old owner.
-  if (pendingOwnerAlive_ && *pendingOwnerAlive_ && pendingOwner_) pendingOwner_->removeDestroyListener(pendingOwnerListener_);
+  if (pendingOwnerAlive_ && *pendingOwnerAlive_ && pendingOwner_) pendingOwner_->destroyListeners.remove(pendingOwnerListener_);
   pendingOwnerAlive_.reset();
   pendingOwner_ = reward.owner;
   if (reward.owner) {
     auto flag = std::make_shared<bool>(true);
-    pendingOwnerListener_ = reward.owner->addDestroyListener([flag](eng::Node&) { *flag = false; });
+    pendingOwnerListener_ = reward.owner->destroyListeners.add([flag](eng::Node&) { *flag = false; });
     pendingOwnerAlive_ = flag;
   }
   onUserRewarded = std::move(reward);
@@ -253,7 +253,7 @@ void Ads::OnAdRewarded(const eng::ads::AdInfo& info) {
     RewardedReward reward = std::move(*onUserRewarded);
     onUserRewarded.reset();
     bool ownerLive = !reward.owner || (pendingOwnerAlive_ && *pendingOwnerAlive_);
-    if (pendingOwnerAlive_ && *pendingOwnerAlive_ && pendingOwner_) pendingOwner_->removeDestroyListener(pendingOwnerListener_);
+    if (pendingOwnerAlive_ && *pendingOwnerAlive_ && pendingOwner_) pendingOwner_->destroyListeners.remove(pendingOwnerListener_);
     pendingOwnerAlive_.reset();
     pendingOwner_ = nullptr;
     // What the player earned is stored whatever became of the screen that asked.

@@ -1,6 +1,7 @@
 #include "game/services/ads/AdsTestController.h"
 
 #include "engine/core/Log.h"
+#include "engine/locale/Localization.h"
 #include "engine/motion/Particles.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/PrefStore.h"
@@ -37,6 +38,12 @@ constexpr Action kActions[] = {{"Canvas/Actions/HireButton", RewardedPlacement::
 
 
 void AdsTestController::onStart() {
+  // Started on its own (--scene AdsTest), nothing else has chosen the language yet.
+  auto& loc = eng::localization();
+  if (!loc.selectionInProgress()) {
+    int index = loc.indexOf(eng::prefs().getString("LANGUAGE", "EN"));
+    loc.selectLocale(index < 0 ? std::max(0, loc.indexOf("EN")) : index);
+  }
   GameManager* gm = GameManager::instance();
   if (gm) gm->GetValue();
   if (auto* c = at<Counting>("Canvas/ShopPanel/Window/SoftText")) c->SetValue(gm ? gm->softCurrency : 0);

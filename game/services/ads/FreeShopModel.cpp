@@ -28,12 +28,6 @@ bool isHard(const FreeData& d) {
   return t == "HARD";
 }
 
-template <class T>
-T* at(const eng::Node& n, const char* name) {
-  eng::Node* c = n.find(name);
-  return c ? c->getComponent<T>() : nullptr;
-}
-
 }  // namespace
 
 RewardedPlacement freeCoinPlacementFor(ShopPlacement from, RewardedPlacement current) {
@@ -69,29 +63,25 @@ void FreeShopModel::Init(const FreeData& offer) {
   data = offer;
   initialised_ = true;
   available_ = Remaining() <= 0;
-  if (auto* amount = at<eng::Label>(node(), "Amount")) amount->setText(std::to_string(data.value));
-  if (auto* icon = at<eng::UiImage>(node(), "Icon")) icon->setSprite(eng::loadUiSprite(isHard(data) ? "ui:icon_hard" : "ui:icon_soft"));
+  if (amount_) amount_->setText(std::to_string(data.value));
+  if (icon_) icon_->setSprite(eng::loadUiSprite(isHard(data) ? "ui:icon_hard" : "ui:icon_soft"));
   showState();
   RefreshButton();
 }
 
 void FreeShopModel::showState() {
-  if (eng::Node* t = part("Time")) {
-    t->setActive(!available_);
-    if (!available_)
-      if (auto* l = t->getComponent<eng::Label>()) l->setText(RemainingText(Remaining()));
+  if (time_) {
+    time_->node().setActive(!available_);
+    if (!available_) time_->setText(RemainingText(Remaining()));
   }
-  if (eng::Node* m = part("WatchAdMark")) m->setActive(available_);
+  if (mark_) mark_->setActive(available_);
 }
 
 void FreeShopModel::RefreshButton() {
-  auto* button = at<eng::Button>(node(), "Button");
-  auto* look = at<eng::UiImage>(node(), "Button");
-  eng::Node* marker = part("NoVideoMarker");
   bool video = available_ && Ads::instance() && Ads::instance()->RewardedVideoAvailable(freeCoinPlacement);
-  if (button) button->setInteractable(video);
-  if (look) look->setSprite(eng::loadUiSprite(video ? activeSprite : inactiveSprite));
-  if (marker) marker->setActive(available_ && !video);
+  if (button_) button_->setInteractable(video);
+  if (look_) look_->setSprite(eng::loadUiSprite(video ? activeSprite : inactiveSprite));
+  if (noVideo_) noVideo_->setActive(available_ && !video);
   if (video) LogTrackingEvent::LogEvent(tracking::kAdRewardPrompt, OfferParameters(freeCoinPlacement));
 }
 
@@ -135,7 +125,7 @@ void FreeShopModel::OnClick() {
       if (eng::Node* n = eng::scenes().findNode(flyPath_)) fly = n->getComponent<CurrencyFly>();
     if (fly) {
       fly->type = isHard(offer) ? CurrencyFly::kHard : 0;
-      fly->startIcon = part("Icon");
+      fly->startIcon = icon_ ? &icon_->node() : nullptr;
       fly->Show(offer.value, false, nullptr);
     }
     available_ = false;
@@ -146,9 +136,15 @@ void FreeShopModel::OnClick() {
   ads->ShowRewardedAdsToGetItem(freeCoinPlacement, std::move(reward));
 }
 
-void FreeShopModel::onStart() {
-  if (eng::Node* b = part("Button"))
-    if (auto* button = b->getComponent<eng::Button>()) button->setOnClick([this] { OnClick(); });
+void FreeShopModel::onAwake() {
+  button_ = bind<eng::Button>("Button");
+  look_ = bind<eng::UiImage>("Button");
+  amount_ = bind<eng::Label>("Amount");
+  icon_ = bind<eng::UiImage>("Icon");
+  time_ = bind<eng::Label>("Time");
+  mark_ = bind<eng::Node>("WatchAdMark");
+  noVideo_ = bind<eng::Node>("NoVideoMarker");
+  if (button_) button_->setOnClick([this] { OnClick(); });
 }
 
 void FreeShopModel::onEnable() {
@@ -167,15 +163,17 @@ void FreeShopModel::onDisable() {
 }
 
 void FreeShopModel::onUpdate(float) {
-  if (!initialised_ || available_) return;
+  if (!initialised_) return;
+  // Every offer shares the one claim time: a claim on another offer cools this one down too.
   int64_t left = Remaining();
-  if (left > 0) {
-    if (auto* l = at<eng::Label>(node(), "Time")) l->setText(RemainingText(left));
-    return;
+  bool now = left <= 0;
+  if (now != available_) {
+    available_ = now;
+    showState();
+    RefreshButton();
+  } else if (!now) {
+    if (time_) time_->setText(RemainingText(left));
   }
-  available_ = true;
-  showState();
-  RefreshButton();
 }
 
 void FreeShopModel::load(const nlohmann::json& f) {

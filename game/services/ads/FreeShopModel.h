@@ -16,6 +16,12 @@
 #include "game/services/ads/RewardedPlacement.h"
 #include "game/services/tracking/TrackingParameter.h"
 
+namespace eng {
+class Button;
+class Label;
+class UiImage;
+}  // namespace eng
+
 namespace stylora {
 
 class CurrencyFly;
@@ -61,7 +67,7 @@ public:
   // What a claim stores: the claim time, the credit and its "source" event.
   static void Claim(const FreeData& offer, RewardedPlacement placement);
 
-  void onStart() override;
+  void onAwake() override;
   void onEnable() override;
   void onDisable() override;
   void onUpdate(float dt) override;
@@ -71,12 +77,18 @@ public:
 
 private:
   void showState();
-  eng::Node* part(const char* name) const { return node().find(name); }
 
   bool initialised_ = false;
   bool available_ = false;
   int observer_ = 0;
   std::string flyPath_;
+  eng::Button* button_ = nullptr;
+  eng::UiImage* look_ = nullptr;
+  eng::Label* amount_ = nullptr;
+  eng::UiImage* icon_ = nullptr;
+  eng::Label* time_ = nullptr;
+  eng::Node* mark_ = nullptr;
+  eng::Node* noVideo_ = nullptr;
 };
 
 // Fills `container` with one offer per free_data entry built from `prefab` (named Offer<id>),

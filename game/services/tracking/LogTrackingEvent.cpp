@@ -101,22 +101,13 @@ void LogTrackingEvent::AttachUserProperties(GameManager& profile) {
 void LogTrackingEvent::onInstanceAwake() {
   EnsureUserId();
   if (GameManager::instance()) AttachUserProperties(*GameManager::instance());
-}
-
-void LogTrackingEvent::onStart() {
   // The profile may be made after this object; the properties are sent only once the settings are
   // read, so attaching then is in time.
-  if (auto* settings = FirebaseController::instance(); settings && !settingsListener_) {
-    settingsListener_ = settings->addSettingsReadListener([] {
-      if (GameManager::instance()) AttachUserProperties(*GameManager::instance());
-    });
-  }
+  settingsListener_ = FirebaseController::settingsRead().add([](const FirebaseController&) {
+    if (GameManager::instance()) AttachUserProperties(*GameManager::instance());
+  });
 }
 
-void LogTrackingEvent::onDestroy() {
-  if (auto* settings = FirebaseController::instance(); settings && settingsListener_)
-    settings->removeSettingsReadListener(settingsListener_);
-  settingsListener_ = 0;
-}
+LogTrackingEvent::~LogTrackingEvent() { FirebaseController::settingsRead().remove(settingsListener_); }
 
 }  // namespace stylora

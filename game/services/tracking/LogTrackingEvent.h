@@ -39,8 +39,7 @@ public:
   static void AttachUserProperties(GameManager& profile);
 
   void onInstanceAwake() override;
-  void onStart() override;
-  void onDestroy() override;
+  ~LogTrackingEvent() override;
 
 private:
   int settingsListener_ = 0;
