@@ -41,15 +41,13 @@ void PopupUpdateRequire::onStart() {}
 
 void PopupUpdateRequire::watchSettings() {
   if (listener_) return;
-  if (FirebaseController* fc = FirebaseController::instance())
-    listener_ = fc->addSettingsReadListener([this] {
-      if (eng::prefs().getInt(GameManager::FIRST_TIME_PLAYGAME, 0) != 0) Check();
-    });
+  listener_ = FirebaseController::settingsRead().add([this](const FirebaseController&) {
+    if (eng::prefs().getInt(GameManager::FIRST_TIME_PLAYGAME, 0) != 0) Check();
+  });
 }
 
 void PopupUpdateRequire::onDestroy() {
-  if (listener_)
-    if (FirebaseController* fc = FirebaseController::instance()) fc->removeSettingsReadListener(listener_);
+  if (listener_) FirebaseController::settingsRead().remove(listener_);
   listener_ = 0;
 }
 

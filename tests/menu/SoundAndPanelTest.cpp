@@ -21,7 +21,7 @@ protected:
   void SetUp() override {
     eng::resetEngineForTests();
     eng::installPrefs(std::make_unique<eng::MemoryPrefStore>());
-    eng::Audio::get().clearHistory();
+    eng::audio().clearHistory();
   }
   void TearDown() override { eng::resetEngineForTests(); }
   static void run(double seconds) {
@@ -29,7 +29,7 @@ protected:
   }
   static int sounds(const std::string& name) {
     int n = 0;
-    for (auto& h : eng::Audio::get().history()) n += h == "sound:" + name;
+    for (auto& h : eng::audio().history()) n += h == "sound:" + name;
     return n;
   }
 };
@@ -39,7 +39,7 @@ protected:
 TEST_F(Menu, EffectsAndMusicFollowTheirOwnSwitches) {
   struct Case { bool sound, music; float afterPause, afterContinue; };
   for (Case c : {Case{true, true, 0, 1}, Case{false, true, 0, 1}, Case{true, false, 0, 0}, Case{false, false, 0, 0}}) {
-    eng::Audio::get().clearHistory();
+    eng::audio().clearHistory();
     Hosted<GameManager> gm;
     gm->isSoundOn = c.sound;
     gm->isMusicOn = c.music;
@@ -48,7 +48,7 @@ TEST_F(Menu, EffectsAndMusicFollowTheirOwnSwitches) {
     sc->PlaySFX("sfx_tap");
     EXPECT_EQ(sounds("sfx_tap"), c.sound ? 1 : 0);
     sc->PlayMusic("bgm_home");
-    EXPECT_EQ(eng::Audio::get().currentMusic(), "bgm_home") << "the clip is set even while music is off";
+    EXPECT_EQ(eng::audio().currentMusic(), "bgm_home") << "the clip is set even while music is off";
     sc->PauseMusic();
     EXPECT_EQ(sc->musicVolume(), c.afterPause);
     sc->ContinueMusic();

@@ -15,14 +15,14 @@ bool SoundController::musicOn() {
 
 void SoundController::setVolume(float v) {
   volume_ = v;
-  eng::Audio::get().setMusicVolume(v);
+  eng::audio().setMusicVolume(v);
 }
 
 void SoundController::onInstanceAwake() { setVolume(musicOn() ? 1.f : 0.f); }
 
 void SoundController::PlayMusic(const std::string& clip) {
   if (clip.empty()) return;
-  eng::Audio::get().playMusic(clip);
+  eng::audio().playMusic(clip);
   if (!fade_.active()) setVolume(musicOn() ? volume_ : 0.f);
 }
 
@@ -47,7 +47,7 @@ void SoundController::FadeInMusic() {
 void SoundController::PlaySFX(const std::string& clip) {
   GameManager* gm = GameManager::instance();
   if (gm && !gm->isSoundOn) return;
-  eng::Audio::get().playSound(clip);
+  eng::audio().playSound(clip);
 }
 
 void SoundController::load(const nlohmann::json& f) {
