@@ -1,11 +1,13 @@
 #include "engine/core/Resources.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <SDL2/SDL_rwops.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <memory>
 #include <mutex>
 #include <cstdio>
@@ -244,6 +246,26 @@ std::optional<std::string> readFileText(const std::filesystem::path& path) {
   return s.str();
 }
 
+namespace {
+// Flushes what was written to `fd` (a file, or a folder's entries) to the disk itself.
+bool syncToDisk(int fd) {
+  while (::fsync(fd) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(size_t(n));
+  }
+  return true;
+}
+}  // namespace
+
 bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
   std::error_code ec;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
@@ -252,27 +274,32 @@ bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes) 
   static std::atomic<unsigned> counter{0};
   std::filesystem::path tmp = path;
   tmp += concat(".", ::getpid(), ".", counter.fetch_add(1), ".tmp");
-  {
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) {
-      logError("Cannot write ", tmp.string());
-      return false;
-    }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = (std::fflush(f) == 0) && ok;
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok) {
-      logError("Short write to ", tmp.string());
-      std::filesystem::remove(tmp, ec);
-      return false;
-    }
+  // Temporary file, its bytes on the disk, rename, then the folder's entry on the disk: after a
+  // power cut the file is the old copy or the new one, whole, never a renamed empty file.
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    logError("Cannot write ", tmp.string(), ": ", std::strerror(errno));
+    return false;
   }
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    logError("Cannot replace ", path.string(), ": ", ec.message());
+  bool ok = writeAll(fd, bytes) && syncToDisk(fd);
+  ok = (::close(fd) == 0) && ok;
+  if (!ok) {
+    logError("Short write to ", tmp.string());
     std::filesystem::remove(tmp, ec);
     return false;
   }
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    logError("Cannot replace ", path.string(), ": ", std::strerror(errno));
+    std::filesystem::remove(tmp, ec);
+    return false;
+  }
+  std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0 || !syncToDisk(dir)) {
+    // The new copy is in place; only its survival of a power cut is not assured.
+    logWarning("Cannot flush the folder of ", path.string(), ": ", std::strerror(errno));
+  }
+  if (dir >= 0) ::close(dir);
   return true;
 }
 

@@ -48,7 +48,9 @@ std::vector<std::string> listResources();
 // Whole-file helpers for any path (not only resources).
 std::optional<std::vector<uint8_t>> readFileBytes(const std::filesystem::path& path);
 std::optional<std::string> readFileText(const std::filesystem::path& path);
-// Writes through a temporary file and a rename, so a crash never leaves a truncated file.
+// Writes through a temporary file and a rename, so a crash never leaves a truncated file; the
+// file's bytes reach the disk before the rename and the folder's entry after it, so a power cut
+// leaves the old copy or the new one (the activated remote settings, cached content).
 bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 // Removes the temporary files that writeFileAtomic calls of earlier processes left below dir when
 // they were killed mid-write (this process's own are left alone). Returns how many went.

@@ -26,11 +26,18 @@ Localization::Table parseStringTable(std::string_view json, std::string* error) 
   return table;
 }
 
+void Localization::finishLoading() {
+  if (loader_.joinable()) loader_.join();
+}
+
+Localization::~Localization() { finishLoading(); }
+
 void Localization::initialize() {
+  finishLoading();
   uint64_t gen = ++generation_;
   ready_ = false;
   // File reads stay off the main thread; the result is handed back through the queue.
-  std::thread([this, gen] {
+  loader_ = std::thread([this, gen] {
     std::vector<std::string> locales;
     std::vector<Table> tables;
     if (auto list = readResourceText("locale/locales")) {
@@ -54,7 +61,7 @@ void Localization::initialize() {
     postToMainThread([this, gen, l = std::move(locales), t = std::move(tables)]() mutable {
       onTablesLoaded(std::move(l), std::move(t), gen);
     });
-  }).detach();
+  });
 }
 
 void Localization::setTables(std::vector<std::string> locales, std::vector<Table> tables) {

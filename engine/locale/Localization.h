@@ -7,6 +7,7 @@
 // one is still being applied is ignored (the language panel's double tap). A selection is applied
 // from the main-thread queue, so it never changes texts in the middle of a frame.
 #include <functional>
+#include <thread>
 #include <map>
 #include <string>
 #include <string_view>
@@ -25,6 +26,10 @@ public:
   // Starts loading the tables from the built-in resources ("locale/locales", "locale/<code>").
   // Readiness arrives through the main-thread queue. Calling it again reloads.
   void initialize();
+  // Waits for a load still reading the tables. The app calls it on its way out: a reader left
+  // running while the process tears down its globals would read freed resource roots.
+  void finishLoading();
+  ~Localization();
   // Tests and tools: sets the tables at once and marks them ready (locales in table order).
   void setTables(std::vector<std::string> locales, std::vector<Table> tables);
   // Back to the state at start-up: no tables, no selection, nothing pending.
@@ -65,6 +70,7 @@ private:
   int pending_ = -1;
   uint64_t generation_ = 0;
   std::vector<std::function<void()>> pendingDone_;
+  std::thread loader_;
 };
 
 // The one set of string tables of the program.

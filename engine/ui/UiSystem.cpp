@@ -48,6 +48,7 @@ void installUi(App& app, RenderSystem* rs) {
   app.addFrameHook(FramePhase::AfterFixed, [] { physics2d::updateContacts(); });
   app.addFrameHook(FramePhase::EndOfFrame, [] { input().endFrame(); });
   localization().initialize();
+  app.addShutdownHook([] { localization().finishLoading(); });
   if (app.config().verifyUiCache) {
     CanvasCache::setVerify(true);
     app.addShutdownHook([] {

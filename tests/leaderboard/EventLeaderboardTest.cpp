@@ -103,7 +103,8 @@ TEST(EventLeaderboardJson, MalformedDocumentsFailWithOneLogLine) {
       {"score is fractional", R"({"leader_boards":[{"scores":[240.5]}]})"},
       {"score beyond 32 bits", R"({"leader_boards":[{"scores":[2147483648]}]})"},
       {"score below 32 bits", R"({"leader_boards":[{"scores":[-2147483649]}]})"},
-      {"isPlayer as a number", R"({"leader_boards":[{"isPlayer":1}]})"},
+      {"isPlayer as another number", R"({"leader_boards":[{"isPlayer":2}]})"},
+      {"isPlayer as text", R"({"leader_boards":[{"isPlayer":"true"}]})"},
       {"nesting bomb", std::string(200000, '[')},
   };
   for (const auto& c : cases) {
@@ -117,6 +118,29 @@ TEST(EventLeaderboardJson, MalformedDocumentsFailWithOneLogLine) {
   EXPECT_FALSE(parseResponseAPI(R"({"data":[]})"));
   EXPECT_FALSE(parseResponseAPI(R"({"data":{"leader_boards":[{"scores":[1.5]}]}})"));
   EXPECT_FALSE(parseGenLeaderboardModel(R"({"leaderboards":[{"avatar":false}]})"));
+}
+
+// Servers and exporters that write booleans as 1/0 and every number as a decimal: the board is
+// read as the record readers read such values, not thrown away.
+TEST(EventLeaderboardJson, BooleansAsOneOrZeroAndWholeDecimalScoresAreRead) {
+  const struct {
+    const char* entry;
+    bool isPlayer;
+    std::vector<int> scores;
+  } cases[] = {
+      {R"({"isPlayer":true,"scores":[1]})", true, {1}},
+      {R"({"isPlayer":false,"scores":[1]})", false, {1}},
+      {R"({"isPlayer":1,"scores":[250.0,600]})", true, {250, 600}},
+      {R"({"isPlayer":0,"scores":[-3.0]})", false, {-3}},
+      {R"({"isPlayer":1.0,"scores":[2147483647.0]})", true, {INT32_MAX}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    auto board = parseEventLeaderboardModel(std::string(R"({"leader_boards":[)") + c.entry + "]}");
+    ASSERT_TRUE(board);
+    EXPECT_EQ(board->leader_boards[0].isPlayer, c.isPlayer);
+    EXPECT_EQ(board->leader_boards[0].scores, c.scores);
+  }
 }
 
 TEST(EventLeaderboardJson, ScoresAtTheIntLimitsSurvive) {

@@ -167,6 +167,22 @@ TEST(LeaderboardGenerator, FirstCreatedIsTheInstanceUntilDestroyed) {
   EXPECT_EQ(LeaderboardGenerator::instance(), nullptr);
 }
 
+// Without a names file (the content server started on its own, a build without the names
+// resource) the built-in pool serves: a board of 100 must never show one name twice.
+TEST(LeaderboardGenerator, TheBuiltInNamePoolNeverRepeatsANameOnABoard) {
+  const auto& pool = LeaderboardGenerator::fallbackNames();
+  EXPECT_EQ(std::set<std::string>(pool.begin(), pool.end()).size(), pool.size());
+  LeaderboardGenerator gen(pool, LeaderboardGenerator::defaultAvatars());
+  for (uint64_t seed : {1u, 2u, 99u, 12345u}) {
+    eng::Random rng(seed);
+    auto board = gen.Generate(7, 500, rng);
+    ASSERT_EQ(board.leaderboards.size(), 100u);
+    std::set<std::string> names;
+    for (const auto& u : board.leaderboards) names.insert(u.name);
+    EXPECT_EQ(names.size(), 100u) << "seed " << seed;
+  }
+}
+
 TEST(LeaderboardGenerator, DefaultPools) {
   LeaderboardGenerator gen;
   EXPECT_EQ(gen.avatars, (std::vector<std::string>{"blank-picture-holder", "Layer-1", "Layer-3", "Layer-4", "Layer-5",

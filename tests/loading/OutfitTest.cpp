@@ -87,7 +87,7 @@ TEST_F(OutfitTest, EventMatchReadsTheOutfitFileFromTheDeviceOnly) {
   loader->task.require_topic = 3;
   loader->LoadOutfitData();
   EXPECT_TRUE(loader->listOutfitGood.empty());  // neither built-in nor server is asked
-  cacheFile("outfit_3.json", R"({"version":5,"list_outfit_good":[{"1":30101},{"2":30201}]})");
+  cacheFile("outfit_3.json", R"({"version":5,"list_outfit_good":[{"1":30101},{"2":30201}],"list_outfit_bad":[]})");
   loader->LoadOutfitData();
   EXPECT_EQ(keys(loader->listOutfitGood), std::vector<int>{0});
   EXPECT_EQ(eng::prefs().getInt(version(3)), 5);
@@ -115,8 +115,9 @@ TEST_F(OutfitTest, CheckAvailableUpdateComparesDeviceFilesWithTheChangeLog) {
     SCOPED_TRACE(c.name);
     fs::remove_all(cacheDir);
     if (c.topicVersion == -2) cacheFile("topic_7.json", "<html>");
-    if (c.topicVersion >= 0) cacheFile("topic_7.json", "{\"version\":" + std::to_string(c.topicVersion) + "}");
-    if (c.outfitVersion >= 0) cacheFile("outfit_7.json", "{\"version\":" + std::to_string(c.outfitVersion) + "}");
+    if (c.topicVersion >= 0) cacheFile("topic_7.json", "{\"version\":" + std::to_string(c.topicVersion) + ",\"types\":[]}");
+    if (c.outfitVersion >= 0) cacheFile("outfit_7.json", "{\"version\":" + std::to_string(c.outfitVersion) +
+                                                         ",\"list_outfit_good\":[],\"list_outfit_bad\":[]}");
     int got = -1;
     loader->CheckAvailableUpdate(7, [&](int v) { got = v; });
     EXPECT_EQ(got, c.expect);

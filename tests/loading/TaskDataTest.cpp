@@ -93,6 +93,8 @@ TEST_F(LoadDataTest, FailedOrWrongServerReplyKeepsTheLocalTaskFileAndCachesNothi
       {"captive portal page", "<html><body>Sign in to the hotel Wi-Fi</body></html>"},
       {"truncated body", "{\"version\":7,\"tasks\":[{\"id\":70,"},
       {"wrong shape", "[1, 2, 3]"},
+      {"a proxy's own JSON", R"({"error":"login required"})"},
+      {"no types", R"({"version":7,"tasks":[{"id":70,"require_topic":1}]})"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

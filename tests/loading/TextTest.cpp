@@ -19,16 +19,16 @@ TEST_F(LoadDataTest, BuiltInTextDropsTheJsonSuffixAndIsEmptyWhenMissing) {
 
 TEST_F(LoadDataTest, GetTextPrefersDeviceThenBuiltInThenServer) {
   startServer();
-  serverFile("export/topic_1.json", R"({"version":8})");
+  serverFile("export/topic_1.json", R"({"version":8,"types":[]})");
   serverFile("export/topic_7.json", kTopic7);
 
   std::string text;
   loader->GetText("topic_1.json", [&](const std::string& t) { text = t; });
   EXPECT_NE(text.find("10101"), std::string::npos);  // built in, within the call
 
-  cacheFile("topic_1.json", R"({"version":5})");
+  cacheFile("topic_1.json", R"({"version":5,"types":[]})");
   loader->GetText("topic_1.json", [&](const std::string& t) { text = t; });
-  EXPECT_EQ(text, R"({"version":5})");
+  EXPECT_EQ(text, R"({"version":5,"types":[]})");
 
   text.clear();
   loader->GetText("topic_7.json", [&](const std::string& t) { text = t; });
@@ -39,23 +39,36 @@ TEST_F(LoadDataTest, GetTextPrefersDeviceThenBuiltInThenServer) {
 
 TEST_F(LoadDataTest, ServerTextIsWrittenOnlyWhenAsked) {
   startServer();
-  serverFile("export/outfit_7.json", R"({"version":1})");
+  serverFile("export/outfit_7.json", R"({"version":1,"list_outfit_good":[],"list_outfit_bad":[]})");
   std::optional<std::string> text;
   loader->LoadTextOnServer("outfit_7.json", [&](const std::string& t) { text = t; }, false);
   ASSERT_TRUE(pumpUntil([&] { return text.has_value(); }));
-  EXPECT_EQ(*text, R"({"version":1})");
+  EXPECT_EQ(*text, R"({"version":1,"list_outfit_good":[],"list_outfit_bad":[]})");
   EXPECT_FALSE(fs::exists(cacheDir / "outfit_7.json"));
 }
 
 TEST_F(LoadDataTest, ServerTextMustBeTheRecordItsNameSays) {
   startServer();
-  // A JSON document, but not an item file: the types list holds numbers.
-  serverFile("export/topic_7.json", R"({"version":2,"types":[1,2]})");
-  std::optional<std::string> text;
-  loader->LoadTextOnServer("topic_7.json", [&](const std::string& t) { text = t; }, true);
-  ASSERT_TRUE(pumpUntil([&] { return text.has_value(); }));
-  EXPECT_EQ(*text, "");
-  EXPECT_FALSE(fs::exists(cacheDir / "topic_7.json"));
+  const struct {
+    const char* file;
+    const char* body;
+  } cases[] = {
+      // JSON documents, but not the file they are served as.
+      {"topic_7.json", R"({"version":2,"types":[1,2]})"},  // the types list holds numbers
+      {"topic_7.json", R"({"error":"login required"})"},
+      {"topic_7.json", R"({"version":2})"},
+      {"outfit_7.json", R"({"error":"login required"})"},
+      {"outfit_7.json", R"({"version":3,"list_outfit_good":[]})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.body);
+    serverFile(std::string("export/") + c.file, c.body);
+    std::optional<std::string> text;
+    loader->LoadTextOnServer(c.file, [&](const std::string& t) { text = t; }, true);
+    ASSERT_TRUE(pumpUntil([&] { return text.has_value(); }));
+    EXPECT_EQ(*text, "");
+    EXPECT_FALSE(fs::exists(cacheDir / c.file));
+  }
 }
 
 TEST_F(LoadDataTest, EventItemFileComesFromTheDeviceOrElseTheServer) {
@@ -90,7 +103,7 @@ TEST_F(LoadDataTest, EventItemFileComesFromTheDeviceOrElseTheServer) {
 }
 
 TEST_F(LoadDataTest, NormalMatchReadsTheBuiltInItemFileOnly) {
-  cacheFile("topic_1.json", R"({"version":99})");
+  cacheFile("topic_1.json", R"({"version":99,"types":[]})");
   std::string status;
   loader->GetTopicData("topic_1.json", [&](const std::string& s) { status = s; });
   EXPECT_EQ(status, "Done");

@@ -21,8 +21,17 @@ bool inside(const fs::path& outer, const fs::path& inner) {
 }
 }  // namespace
 
+bool isCacheContentName(std::string_view name) {
+  if (name.starts_with("uploads/")) return true;
+  return dataFileKind(name) != DataFileKind::Other && name.find('/') == std::string_view::npos;
+}
+
 std::optional<fs::path> DeviceCache::resolve(std::string_view name) const {
   if (!acceptContentPath(name, "device cache")) return std::nullopt;
+  if (!isCacheContentName(name)) {
+    eng::logWarning("Device cache: \"", std::string(name), "\" is not a content name; refused");
+    return std::nullopt;
+  }
   fs::path joined = root_ / fs::path(std::string(name));
   // A link planted inside the folder must not lead a lookup out of it.
   std::error_code ec;

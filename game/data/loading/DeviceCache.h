@@ -3,7 +3,10 @@
 // (data files) or its full content path (pictures, ".bytes" kept).
 //
 // Every name is checked by acceptContentPath and the resolved file must stay inside the folder even
-// through symbolic links, so a name from the server can never read or write anything else. Writes go
+// through symbolic links, so a name from the server can never read or write anything else. Only
+// content names are taken (the task file, topic and outfit files, pictures under "uploads/"): the
+// folder also holds the activated remote settings, the preference store and the analytics queue,
+// which no download may ever replace. Writes go
 // through a temporary file and a rename: a crash mid-write leaves the previous copy or none, never a
 // truncated file a later run would trust.
 #include <cstdint>
@@ -15,6 +18,9 @@
 
 namespace stylora {
 
+// "tasks.json", "topic_<id>.json", "outfit_<id>.json" (no folder), or a path under "uploads/".
+bool isCacheContentName(std::string_view name);
+
 class DeviceCache {
 public:
   DeviceCache() = default;
@@ -22,7 +28,8 @@ public:
 
   const std::filesystem::path& root() const { return root_; }
 
-  // The file a name stands for, or nothing (logged) when the name is refused.
+  // The file a name stands for, or nothing (logged) when the name is refused: not a content name,
+  // not a safe path, or leading outside the folder.
   std::optional<std::filesystem::path> resolve(std::string_view name) const;
 
   bool exists(std::string_view name) const;

@@ -72,13 +72,68 @@ LoadDataSettings builtInLoadDataSettings() {
   return s;
 }
 
-bool isValidDataFile(std::string_view fileName, std::string_view text, std::string_view source) {
-  switch (dataFileKind(fileName)) {
-    case DataFileKind::Tasks: return parseRecord<TaskData>(text, source).has_value();
-    case DataFileKind::Topic: return parseRecord<ItemData>(text, source).has_value();
-    case DataFileKind::Outfit: return parseListOutfitData(text, source).has_value();
+namespace {
+// The members of the top-level object, read without building the document.
+class TopLevelKeys : public nlohmann::json::json_sax_t {
+public:
+  std::vector<std::string> keys;
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return ++depth_, true; }
+  bool key(string_t& k) override {
+    if (depth_ == 1) keys.push_back(k);
+    return true;
+  }
+  bool end_object() override { return --depth_, true; }
+  bool start_array(std::size_t) override { return ++depth_, true; }
+  bool end_array() override { return --depth_, true; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+  int depth_ = 0;
+};
+
+std::vector<std::string_view> definingMembers(DataFileKind kind) {
+  switch (kind) {
+    case DataFileKind::Tasks: return {"tasks", "types"};
+    case DataFileKind::Topic: return {"types"};
+    case DataFileKind::Outfit: return {"list_outfit_good", "list_outfit_bad"};
     case DataFileKind::Other: break;
   }
+  return {};
+}
+}  // namespace
+
+bool holdsDefiningMembers(std::string_view fileName, std::string_view text, std::string_view source) {
+  auto wanted = definingMembers(dataFileKind(fileName));
+  if (wanted.empty()) return true;
+  TopLevelKeys sax;
+  if (!nlohmann::json::sax_parse(text, &sax)) return false;
+  for (std::string_view member : wanted) {
+    if (std::find(sax.keys.begin(), sax.keys.end(), member) == sax.keys.end()) {
+      eng::logWarning(source, ": no \"", member, "\", so it is not ", fileName);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool isValidDataFile(std::string_view fileName, std::string_view text, std::string_view source) {
+  // A valid JSON text that is some other record (a proxy's {"error": ...}) would parse into an empty
+  // record; it must hold what makes the file what its name says.
+  bool parses = false;
+  switch (dataFileKind(fileName)) {
+    case DataFileKind::Tasks: parses = parseRecord<TaskData>(text, source).has_value(); break;
+    case DataFileKind::Topic: parses = parseRecord<ItemData>(text, source).has_value(); break;
+    case DataFileKind::Outfit: parses = parseListOutfitData(text, source).has_value(); break;
+    case DataFileKind::Other: break;
+  }
+  if (dataFileKind(fileName) != DataFileKind::Other) return parses && holdsDefiningMembers(fileName, text, source);
   if (jsonNestingDepth(text) > kMaxJsonDepth || !nlohmann::json::accept(text)) {
     eng::logWarning(source, ": not JSON");
     return false;
@@ -393,7 +448,8 @@ void LoadData::GetTasksData(const std::string& fileName, std::function<void()> d
   // Parsed once here rather than through deviceData: this runs on every cold start.
   TaskData device;
   if (auto text = cache_.readText(fileName); text && !text->empty()) {
-    if (auto parsed = parseRecord<TaskData>(*text, "device copy of " + fileName))
+    auto parsed = parseRecord<TaskData>(*text, "device copy of " + fileName);
+    if (parsed && holdsDefiningMembers(fileName, *text, "device copy of " + fileName))
       device = std::move(*parsed);
     else
       cache_.moveAside(fileName, "does not parse");

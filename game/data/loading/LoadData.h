@@ -158,8 +158,11 @@ private:
 };
 
 // Whether a data file's text is the record its name says (tasks, topic items, outfits; any JSON
-// text for other names). Logs one line naming `source` when it is not.
+// text for other names): it parses as that record and holds the record's defining members ("tasks"
+// and "types" of the task file, the item "types" of a topic file, both outfit lists of an outfit
+// file). Logs one line naming `source` when it is not.
 bool isValidDataFile(std::string_view fileName, std::string_view text, std::string_view source);
+bool holdsDefiningMembers(std::string_view fileName, std::string_view text, std::string_view source);
 
 // The competitor-outfit fit rule: an outfit with a dress fits only tasks that dress type 1, and an
 // outfit without one only tasks that do not.

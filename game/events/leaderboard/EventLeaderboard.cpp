@@ -1,5 +1,6 @@
 #include "game/events/leaderboard/EventLeaderboard.h"
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -49,12 +50,19 @@ struct Reader {
     return true;
   }
 
+  // true/false, or 1/0 as the store and some servers write booleans.
   bool readBool(const json& obj, const char* key, bool& out) {
     auto it = obj.find(key);
     if (it == obj.end()) return true;
-    if (!it->is_boolean()) return fail(std::string("\"") + key + "\" is not a boolean");
-    out = it->get<bool>();
-    return true;
+    if (it->is_boolean()) {
+      out = it->get<bool>();
+      return true;
+    }
+    if (auto v = asInt(*it); v && (*v == 0 || *v == 1)) {
+      out = *v == 1;
+      return true;
+    }
+    return fail(std::string("\"") + key + "\" is not a boolean (true, false, 1 or 0)");
   }
 
   static std::optional<int> asInt(const json& v) {
@@ -67,6 +75,13 @@ struct Reader {
       int64_t s = v.get<int64_t>();
       if (s < std::numeric_limits<int>::min() || s > std::numeric_limits<int>::max()) return std::nullopt;
       return int(s);
+    }
+    // A decimal with no fraction (250.0), as exporters that write every number as a decimal send it.
+    if (v.is_number_float()) {
+      double d = v.get<double>();
+      if (!std::isfinite(d) || d != std::trunc(d)) return std::nullopt;
+      if (d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max()) return std::nullopt;
+      return int(d);
     }
     return std::nullopt;
   }

@@ -1,5 +1,8 @@
 #include "game/events/leaderboard/LeaderboardGenerator.h"
 
+#include <set>
+#include <string_view>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
@@ -58,11 +61,24 @@ const std::vector<std::string>& LeaderboardGenerator::defaultAvatars() {
 }
 
 const std::vector<std::string>& LeaderboardGenerator::fallbackNames() {
-  static const std::vector<std::string> names = {
-      "Emma Laurent", "Li Wei",         "Sofia Costa",    "Nguyen Thi Lan", "Hannah Schmidt", "Aiko Tanaka",
-      "Maria Garcia", "Olivia Brown",   "Chloe Martin",   "Isabella Rossi", "Ana Silva",      "Mei Chen",
-      "Priya Sharma", "Yuna Kim",       "Zoe Dubois",     "Lucia Moreno",   "Amira Haddad",   "Elena Petrova",
-      "Mia Jensen",   "Grace Williams", "Sakura Ito",     "Camila Santos",  "Nadia Kowalski", "Tran Minh Anh"};
+  // assets/names/display_names.txt, one name a line, as the build read it.
+  static const std::vector<std::string> names = [] {
+    static constexpr std::string_view kPool =
+#include "DisplayNames.inc"
+        ;
+    std::vector<std::string> out;
+    std::set<std::string_view> seen;
+    std::string_view rest = kPool;
+    while (!rest.empty()) {
+      size_t end = rest.find('\n');
+      std::string_view line = rest.substr(0, end);
+      rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+      while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+      // A name twice would stand twice on one board.
+      if (!line.empty() && seen.insert(line).second) out.emplace_back(line);
+    }
+    return out;
+  }();
   return names;
 }
 

@@ -43,7 +43,8 @@ public:
 
   static void registerType();
   static const std::vector<std::string>& defaultAvatars();
-  // A short list used when no display-name file can be read, so boards still have names.
+  // The display-name pool built into the program (the names file the build reads), used when no
+  // display-name file can be read: enough distinct names that a board never repeats one.
   static const std::vector<std::string>& fallbackNames();
   // A JSON array of names; nullopt (with a log line) when the file is missing or malformed.
   static std::optional<std::vector<std::string>> readNamesFile(const std::filesystem::path& file);
