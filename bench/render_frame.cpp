@@ -19,6 +19,7 @@
 #include "engine/render/SortingGroup.h"
 #include "engine/render/SpriteMask.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/boot/SortingLayers.h"
 
 namespace eng {
 namespace {
@@ -113,6 +114,7 @@ struct Stage {
   RenderSystem rs;
 
   Stage() {
+    stylora::installGameSortingLayers();
     Node& bg = root.createChild("Background");
     auto& bgr = bg.addComponent<SpriteRenderer>();
     std::vector<uint8_t> px(750 * 1334 * 4);
@@ -121,7 +123,7 @@ struct Stage {
     tex->setImage(750, 1334, std::move(px));
     bgr.setSprite(Sprite::create(tex));
     bgr.setSortingLayer("PlayerLose");
-    bgr.setSortingOrder(kBehindModelsOrder);
+    bgr.setSortingOrder(stylora::kBehindModelsOrder);
     player = makeModel("Player", "DressUp", {-1.7f, -0.3f}, 0);
     competitor = makeModel("Competitor", "Bot Competitor", {1.7f, -0.3f}, 1);
   }

@@ -13,8 +13,10 @@
 #include "engine/scene/EngineComponents.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UiSystem.h"
-#include "game/events/leaderboard/LeaderboardGenerator.h"
+#include "examples/Showcase.h"
 #include "game/boot/BootComponents.h"
+#include "game/boot/SortingLayers.h"
+#include "game/events/leaderboard/LeaderboardGenerator.h"
 #include "game/judging/competitor/CompetitorModel.h"
 #include "game/match/wardrobe/ItemController.h"
 #include "game/match/wardrobe/WardrobeDriverVerbs.h"
@@ -33,6 +35,7 @@ int main(int argc, char** argv) {
     std::fputs(eng::appUsage(), stdout);
     return 0;
   }
+  stylora::installGameSortingLayers();
   eng::registerEngineComponents();
   eng::registerRenderComponents();
   eng::registerParticleComponents();
@@ -41,6 +44,7 @@ int main(int argc, char** argv) {
   stylora::registerBootComponents();
   stylora::registerMenuComponents();
   stylora::LeaderboardGenerator::registerType();
+  examples::registerExampleComponents();
   stylora::registerItemControllerComponent();
   stylora::registerCompetitorComponents();
   if (!config.adsFill.empty()) eng::ads::HouseAdNetwork::setFillOverride(config.adsFill);

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/core/DesignCanvas.h"
 namespace art {
 struct Rgba { uint8_t r = 0, g = 0, b = 0, a = 255; };
 struct Palette { Rgba main, second, accent, trim; };       // a topic's palette, varied per item by the caller
@@ -53,7 +55,7 @@ std::vector<std::string> writeBootArt(const std::filesystem::path& resourceRoot)
 std::vector<std::string> writeMenuArt(const std::filesystem::path& resourceRoot);
 
 // --- Placement helpers (additions to the contract) ---
-constexpr int kCanvasWidth = 750, kCanvasHeight = 1334;   // the design canvas every position refers to
+constexpr int kCanvasWidth = eng::design::kWidth, kCanvasHeight = eng::design::kHeight;  // every position refers to it
 // True for the types whose pos_x/pos_y the game reads on the four-times canvas (multiplies them by 0.25):
 // the make-up category (16-22, Hair included) and Earrings, Necklace, Facemask.
 bool onFourTimesCanvas(int type);

@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
+#include "engine/core/DesignCanvas.h"
+
 namespace content {
 
 // Item type ids with a fixed role in the game.
@@ -15,7 +17,7 @@ enum TypeId : int {
 inline const std::string kBlackMarker = "uploads/item/black.png.bytes";
 inline const std::string kHeadMarker = "uploads/item/item_head.png.bytes";
 
-constexpr float kCanvasWidth = 750.0f, kCanvasHeight = 1334.0f;
+constexpr float kCanvasWidth = float(eng::design::kWidth), kCanvasHeight = float(eng::design::kHeight);
 
 inline bool isMarker(const std::string& path) { return path == kBlackMarker || path == kHeadMarker; }
 

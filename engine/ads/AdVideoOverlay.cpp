@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/DesignCanvas.h"
 #include "engine/locale/Localization.h"
 #include "engine/render/Texture.h"
 #include "engine/time/Time.h"
@@ -66,7 +67,7 @@ AdVideoOverlay& AdVideoOverlay::open(Node& adsRoot, double videoSeconds, double 
   if (Node* old = adsRoot.find("Video")) old->destroy();
   Node& video = adsRoot.createChild("Video");
   auto& rt = video.addComponent<RectTransform>();
-  rt.setSizeDelta({Canvas::kReferenceWidth, Canvas::kReferenceHeight});
+  rt.setSizeDelta({float(design::kWidth), float(design::kHeight)});
   auto& canvas = video.addComponent<Canvas>();
   canvas.setSortingLayer("Overlay");
   canvas.setSortingOrder(kSortingOrder);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/ColorText.h"
 #include "engine/core/Resources.h"
 #include "engine/ui/Canvas.h"
 
@@ -149,7 +150,8 @@ std::optional<AdCreative> parseCreative(const json& j, bool fromServer, std::str
       return bad("creative " + c.id + ": the icon path is not a plain relative path");
     c.icon = it->get<std::string>();
   }
-  if (auto it = j.find("tint"); it != j.end()) c.tint = parseColor(*it, c.tint);
+  if (auto it = j.find("tint"); it != j.end())
+    if (auto tint = colorFromJson(*it)) c.tint = *tint;
   auto layers = j.find("layers");
   if (layers == j.end() || !layers->is_array() || layers->empty()) return bad("creative " + c.id + " has no layers");
   for (const json& lj : *layers) {

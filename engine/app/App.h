@@ -16,12 +16,13 @@
 #include "engine/app/AppConfig.h"
 #include "engine/app/FrameLoop.h"
 #include "engine/app/FramePixels.h"
+#include "engine/core/DesignCanvas.h"
 #include "engine/core/Math.h"
 
 namespace eng {
 
-inline constexpr int kCanvasWidth = 750;
-inline constexpr int kCanvasHeight = 1334;
+inline constexpr int kCanvasWidth = design::kWidth;
+inline constexpr int kCanvasHeight = design::kHeight;
 
 // Where the whole canvas sits, centred, in an output of w x h pixels (bars on the long side): the
 // same fit the camera draws with.

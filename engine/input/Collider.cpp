@@ -59,13 +59,6 @@ bool circlePolygon(Vec2 c, float r, const std::vector<Vec2>& poly) {
   return false;
 }
 
-bool readVec(const nlohmann::json& j, const char* key, Vec2& out) {
-  auto it = j.find(key);
-  if (it == j.end() || !it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number()) return false;
-  out = {(*it)[0].get<float>(), (*it)[1].get<float>()};
-  return true;
-}
-
 bool live(const Collider2D* c) { return c->isActiveAndEnabled() && !c->node().destroyed(); }
 
 }  // namespace
@@ -98,12 +91,6 @@ void Collider2D::onDisable() {
 
 void Collider2D::onDestroy() { onDisable(); }
 
-void Collider2D::load(const nlohmann::json& j) {
-  layer = j.value("layer", layer);
-  isTrigger = j.value("isTrigger", isTrigger);
-  readVec(j, "offset", offset);
-}
-
 bool Collider2D::overlaps(const Collider2D& o) const {
   WorldShape a = worldShape(), b = o.worldShape();
   if (a.circle && b.circle) return Vec2::distance(a.center, b.center) <= a.radius + b.radius;
@@ -126,18 +113,6 @@ Collider2D::WorldShape BoxCollider2D::worldShape() const {
   return s;
 }
 
-void BoxCollider2D::load(const nlohmann::json& j) {
-  Collider2D::load(j);
-  readVec(j, "size", size);
-}
-
-std::unique_ptr<Component> BoxCollider2D::clone() const {
-  auto c = std::make_unique<BoxCollider2D>();
-  c->copyCollider(*this);
-  c->size = size;
-  return c;
-}
-
 Collider2D::WorldShape CircleCollider2D::worldShape() const {
   WorldShape s;
   s.circle = true;
@@ -152,18 +127,6 @@ bool CircleCollider2D::overlapPoint(Vec2 world) const {
   return Vec2::distance(world, s.center) <= s.radius;
 }
 
-void CircleCollider2D::load(const nlohmann::json& j) {
-  Collider2D::load(j);
-  radius = j.value("radius", radius);
-}
-
-std::unique_ptr<Component> CircleCollider2D::clone() const {
-  auto c = std::make_unique<CircleCollider2D>();
-  c->copyCollider(*this);
-  c->radius = radius;
-  return c;
-}
-
 Collider2D::WorldShape PolygonCollider2D::worldShape() const {
   WorldShape s;
   const Affine2& m = node().worldMatrix();
@@ -174,23 +137,6 @@ Collider2D::WorldShape PolygonCollider2D::worldShape() const {
 bool PolygonCollider2D::overlapPoint(Vec2 world) const {
   if (points.size() < 3) return false;
   return pointInPolygon(world, worldShape().points);
-}
-
-void PolygonCollider2D::load(const nlohmann::json& j) {
-  Collider2D::load(j);
-  if (auto it = j.find("points"); it != j.end() && it->is_array()) {
-    points.clear();
-    for (auto& p : *it)
-      if (p.is_array() && p.size() == 2 && p[0].is_number() && p[1].is_number())
-        points.push_back({p[0].get<float>(), p[1].get<float>()});
-  }
-}
-
-std::unique_ptr<Component> PolygonCollider2D::clone() const {
-  auto c = std::make_unique<PolygonCollider2D>();
-  c->copyCollider(*this);
-  c->points = points;
-  return c;
 }
 
 namespace physics2d {

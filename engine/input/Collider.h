@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
-#include "engine/scene/Node.h"
+#include "engine/scene/Fields.h"
 
 namespace eng {
 
@@ -31,7 +31,12 @@ public:
   void onEnable() override;
   void onDisable() override;
   void onDestroy() override;
-  void load(const nlohmann::json& fields) override;
+  // "layer", "isTrigger", "offset" ([x, y]).
+  void fields(FieldList& f) override {
+    f("layer", layer);
+    f("isTrigger", isTrigger);
+    f("offset", offset);
+  }
 
   static const std::vector<Collider2D*>& all();
   // Order of registration: contacts are reported in this order so a seeded run repeats exactly.
@@ -39,38 +44,39 @@ public:
 
 protected:
   uint64_t serial_ = 0;
-  void copyCollider(const Collider2D& o) {
-    layer = o.layer;
-    isTrigger = o.isTrigger;
-    offset = o.offset;
-  }
 };
 
-class BoxCollider2D : public Collider2D {
+class BoxCollider2D : public Cloneable<BoxCollider2D, Collider2D> {
 public:
   Vec2 size{1.f, 1.f};
   bool overlapPoint(Vec2 world) const override;
   WorldShape worldShape() const override;
-  void load(const nlohmann::json& fields) override;
-  std::unique_ptr<Component> clone() const override;
+  void fields(FieldList& f) override {
+    Collider2D::fields(f);
+    f("size", size);
+  }
 };
 
-class CircleCollider2D : public Collider2D {
+class CircleCollider2D : public Cloneable<CircleCollider2D, Collider2D> {
 public:
   float radius = 0.5f;
   bool overlapPoint(Vec2 world) const override;
   WorldShape worldShape() const override;
-  void load(const nlohmann::json& fields) override;
-  std::unique_ptr<Component> clone() const override;
+  void fields(FieldList& f) override {
+    Collider2D::fields(f);
+    f("radius", radius);
+  }
 };
 
-class PolygonCollider2D : public Collider2D {
+class PolygonCollider2D : public Cloneable<PolygonCollider2D, Collider2D> {
 public:
   std::vector<Vec2> points;  // local space, any simple polygon (convex or not)
   bool overlapPoint(Vec2 world) const override;
   WorldShape worldShape() const override;
-  void load(const nlohmann::json& fields) override;
-  std::unique_ptr<Component> clone() const override;
+  void fields(FieldList& f) override {
+    Collider2D::fields(f);
+    f("points", points);
+  }
 };
 
 // Components on a collider's node that want contact events implement this.

@@ -1,5 +1,6 @@
 #include "engine/input/Input.h"
 
+#include "engine/core/DesignCanvas.h"
 #include "engine/ui/Canvas.h"
 
 namespace eng {
@@ -11,12 +12,14 @@ Input& input() {
 
 Vec2 Input::designToWorld(Vec2 d) {
   Vec2 cam = Canvas::cameraPosition();
-  return {cam.x + (d.x - Canvas::kReferenceWidth * 0.5f) / 100.f, cam.y + (Canvas::kReferenceHeight * 0.5f - d.y) / 100.f};
+  return {cam.x + (d.x - design::kWidth * 0.5f) / design::kPixelsPerUnit,
+          cam.y + (design::kHeight * 0.5f - d.y) / design::kPixelsPerUnit};
 }
 
 Vec2 Input::worldToDesign(Vec2 w) {
   Vec2 cam = Canvas::cameraPosition();
-  return {(w.x - cam.x) * 100.f + Canvas::kReferenceWidth * 0.5f, Canvas::kReferenceHeight * 0.5f - (w.y - cam.y) * 100.f};
+  return {(w.x - cam.x) * design::kPixelsPerUnit + design::kWidth * 0.5f,
+          design::kHeight * 0.5f - (w.y - cam.y) * design::kPixelsPerUnit};
 }
 
 void Input::pointer(PointerPhase phase, Vec2 p) {

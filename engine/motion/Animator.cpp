@@ -295,33 +295,38 @@ void Animator::advance(float dt) {
 
 void Animator::onUpdate(float dt) { advance(unscaledTime ? gameTime().unscaledDeltaTime() : dt); }
 
-void Animator::load(const nlohmann::json& fields) {
-  speed_ = fields.value("speed", 1.f);
-  unscaledTime = fields.value("unscaledTime", false);
-  auto c = fields.find("controller");
-  if (c == fields.end()) return;
-  nlohmann::json data;
-  std::string what = "inline";
-  if (c->is_string()) {
-    what = c->get<std::string>();
-    auto text = readResourceText(what);
-    if (!text) {
-      logError("Animator data ", what, " not found");
-      return;
+template <>
+struct FieldCodec<AnimatorController> {
+  static bool read(const nlohmann::json& j, AnimatorController& v, std::string& why) {
+    nlohmann::json data;
+    std::string what = "inline";
+    if (j.is_string()) {
+      what = j.get<std::string>();
+      auto text = readResourceText(what);
+      if (!text) return why = "animator data \"" + what + "\" not found", false;
+      data = nlohmann::json::parse(*text, nullptr, false);
+    } else if (j.is_object()) {
+      data = j;
+    } else {
+      return why = "expects a resource name or the animator data", false;
     }
-    data = nlohmann::json::parse(*text, nullptr, false);
-  } else {
-    data = *c;
+    AnimatorController ctl;
+    if (!AnimatorController::fromJson(data, ctl, what)) return why = "animator data \"" + what + "\" does not read", false;
+    v = std::move(ctl);
+    return true;
   }
-  AnimatorController ctl;
-  if (AnimatorController::fromJson(data, ctl, what)) setController(std::move(ctl));
-}
+  // Clips are data of their own, too large for the tree dump.
+  static nlohmann::json write(const AnimatorController&) { return nullptr; }
+};
 
-std::unique_ptr<Component> Animator::clone() const {
-  auto a = std::make_unique<Animator>(controller_);
-  a->speed_ = speed_;
-  a->unscaledTime = unscaledTime;
-  return a;
+void Animator::fields(FieldList& f) {
+  f("speed", speed_);
+  f("unscaledTime", unscaledTime);
+  // New clips start over from the default state.
+  f("controller", controller_).then([this] {
+    entered_ = false;
+    state_.clear();
+  });
 }
 
 }  // namespace eng

@@ -13,7 +13,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "engine/scene/Node.h"
+#include "engine/scene/Fields.h"
 
 namespace eng {
 
@@ -76,7 +76,7 @@ public:
   virtual bool onAnimationEvent(std::string_view function, std::optional<int> intArg) = 0;
 };
 
-class Animator : public Component {
+class Animator : public Cloneable<Animator> {
 public:
   Animator() = default;
   explicit Animator(AnimatorController controller) : controller_(std::move(controller)) {}
@@ -111,8 +111,9 @@ public:
 
   void onStart() override;
   void onUpdate(float dt) override;
-  void load(const nlohmann::json& fields) override;
-  std::unique_ptr<Component> clone() const override;
+  // "speed", "unscaledTime", and "controller": a resource name of the clips and states, or the
+  // same data inline.
+  void fields(FieldList& f) override;
 
 private:
   const AnimState* findState(std::string_view name) const;

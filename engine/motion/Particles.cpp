@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/motion/Animator.h"
+#include "engine/render/SpriteField.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/time/Time.h"
 
@@ -219,102 +220,84 @@ Bounds ParticleSystem::worldBounds() const {
   return b;
 }
 
+template <>
+struct FieldCodec<MinMax> {
+  // One number, or [min, max].
+  static bool read(const nlohmann::json& j, MinMax& v, std::string& why) {
+    if (j.is_number()) return v = MinMax(j.get<float>()), true;
+    if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number())
+      return v = MinMax(j[0].get<float>(), j[1].get<float>()), true;
+    return why = "expects a number or [min, max]", false;
+  }
+  static nlohmann::json write(const MinMax& v) { return v.min == v.max ? nlohmann::json(v.min) : nlohmann::json{v.min, v.max}; }
+};
+
+// Life keys are [t, value] pairs.
+template <class V>
+struct FieldCodec<std::pair<float, V>> {
+  static bool read(const nlohmann::json& j, std::pair<float, V>& v, std::string& why) {
+    if (!j.is_array() || j.size() != 2 || !j[0].is_number()) return why = "expects [t, value]", false;
+    v.first = j[0].get<float>();
+    return FieldCodec<V>::read(j[1], v.second, why);
+  }
+  static nlohmann::json write(const std::pair<float, V>& v) { return {v.first, FieldCodec<V>::write(v.second)}; }
+};
+
+template <>
+struct FieldCodec<ParticleBurst> {
+  // {"time": seconds, "count": n}
+  static bool read(const nlohmann::json& j, ParticleBurst& v, std::string& why) {
+    if (!j.is_object()) return why = "expects {\"time\", \"count\"}", false;
+    ParticleBurst b;
+    for (auto& [key, value] : j.items()) {
+      bool ok = key == "time"    ? FieldCodec<float>::read(value, b.time, why)
+                : key == "count" ? FieldCodec<int>::read(value, b.count, why)
+                                 : (why = "has an unknown key \"" + key + "\"", false);
+      if (!ok) return false;
+    }
+    v = b;
+    return true;
+  }
+  static nlohmann::json write(const ParticleBurst& v) { return {{"time", v.time}, {"count", v.count}}; }
+};
+
 namespace {
-MinMax readMinMax(const nlohmann::json& j, MinMax def) {
-  if (j.is_number()) return MinMax(j.get<float>());
-  if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number())
-    return MinMax(j[0].get<float>(), j[1].get<float>());
-  return def;
-}
-Color readColor(const nlohmann::json& j, Color def) {
-  if (!j.is_array() || j.size() < 3) return def;
-  for (const auto& v : j)
-    if (!v.is_number()) return def;
-  return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() > 3 ? j[3].get<float>() : 1.f};
-}
+constexpr FieldNames<bool> kSpaces[] = {{"world", true}, {"local", false}};
+constexpr FieldNames<EmitShape> kShapes[] = {
+    {"point", EmitShape::Point}, {"circle", EmitShape::Circle}, {"box", EmitShape::Box}, {"cone", EmitShape::Cone}};
 }  // namespace
 
 void ParticleSystem::onUpdate(float dt) { simulate(unscaledTime ? gameTime().unscaledDeltaTime() : dt); }
 
-void ParticleSystem::load(const nlohmann::json& f) {
-  Renderable::load(f);
-  unscaledTime = f.value("unscaledTime", unscaledTime);
-  duration = f.value("duration", duration);
-  looping = f.value("looping", looping);
-  playOnAwake = f.value("playOnAwake", playOnAwake);
-  startDelay = f.value("startDelay", startDelay);
-  if (f.contains("startLifetime")) startLifetime = readMinMax(f["startLifetime"], startLifetime);
-  if (f.contains("startSpeed")) startSpeed = readMinMax(f["startSpeed"], startSpeed);
-  if (f.contains("startSize")) startSize = readMinMax(f["startSize"], startSize);
-  if (f.contains("startRotation")) startRotation = readMinMax(f["startRotation"], startRotation);
-  if (f.contains("angularVelocity")) angularVelocity = readMinMax(f["angularVelocity"], angularVelocity);
-  if (f.contains("startColor")) startColorA = startColorB = readColor(f["startColor"], startColorA);
-  if (f.contains("startColorB")) startColorB = readColor(f["startColorB"], startColorB);
-  gravity = f.value("gravity", gravity);
-  maxParticles = f.value("maxParticles", maxParticles);
-  worldSpace = f.value("simulationSpace", std::string(worldSpace ? "world" : "local")) == "world";
-  rateOverTime = f.value("rateOverTime", rateOverTime);
-  if (auto it = f.find("bursts"); it != f.end() && it->is_array()) {
-    bursts.clear();
-    for (const auto& b : *it) bursts.push_back({b.value("time", 0.f), b.value("count", 1)});
+void ParticleSystem::fields(FieldList& f) {
+  Renderable::fields(f);
+  f("unscaledTime", unscaledTime);
+  f("duration", duration);
+  f("looping", looping);
+  f("playOnAwake", playOnAwake);
+  f("startDelay", startDelay);
+  f("startLifetime", startLifetime);
+  f("startSpeed", startSpeed);
+  f("startSize", startSize);
+  f("startRotation", startRotation);
+  f("angularVelocity", angularVelocity);
+  f("startColor", startColorA).then([this] { startColorB = startColorA; });
+  f("startColorB", startColorB);
+  f("gravity", gravity);
+  f("maxParticles", maxParticles);
+  f("simulationSpace", worldSpace, kSpaces);
+  f("rateOverTime", rateOverTime);
+  f("bursts", bursts).then([this] {
     std::sort(bursts.begin(), bursts.end(), [](auto& a, auto& b) { return a.time < b.time; });
-  }
-  std::string shapeName = f.value("shape", std::string());
-  if (shapeName == "point") shape = EmitShape::Point;
-  else if (shapeName == "circle") shape = EmitShape::Circle;
-  else if (shapeName == "box") shape = EmitShape::Box;
-  else if (shapeName == "cone") shape = EmitShape::Cone;
-  // Scene files load fields before the component joins its node, so the warning names no node.
-  else if (!shapeName.empty()) logWarning("Particle shape ", shapeName, " unknown; keeping ", int(shape));
-  radius = f.value("radius", radius);
-  coneAngle = f.value("coneAngle", coneAngle);
-  if (auto it = f.find("boxSize"); it != f.end() && it->is_array() && it->size() == 2)
-    boxSize = {(*it)[0].get<float>(), (*it)[1].get<float>()};
-  if (auto it = f.find("shapeScale"); it != f.end() && it->is_array() && it->size() == 2)
-    shapeScale = {(*it)[0].get<float>(), (*it)[1].get<float>()};
-  if (auto it = f.find("sizeOverLife"); it != f.end() && it->is_array()) {
-    sizeOverLife.keys.clear();
-    for (const auto& k : *it)
-      if (k.is_array() && k.size() == 2) sizeOverLife.keys.emplace_back(k[0].get<float>(), k[1].get<float>());
-  }
-  if (auto it = f.find("colorOverLife"); it != f.end() && it->is_array()) {
-    colorOverLife.keys.clear();
-    for (const auto& k : *it)
-      if (k.is_array() && k.size() == 2) colorOverLife.keys.emplace_back(k[0].get<float>(), readColor(k[1], Color::white()));
-  }
-  if (auto it = f.find("sprite"); it != f.end() && it->is_string())
-    sprite = Sprite::fromResource(it->get<std::string>(), f.value("ppu", 100.f));
-}
-
-std::unique_ptr<Component> ParticleSystem::clone() const {
-  auto c = std::make_unique<ParticleSystem>();
-  c->copyRenderableFields(*this);
-  c->duration = duration;
-  c->looping = looping;
-  c->playOnAwake = playOnAwake;
-  c->unscaledTime = unscaledTime;
-  c->startDelay = startDelay;
-  c->startLifetime = startLifetime;
-  c->startSpeed = startSpeed;
-  c->startSize = startSize;
-  c->startRotation = startRotation;
-  c->angularVelocity = angularVelocity;
-  c->startColorA = startColorA;
-  c->startColorB = startColorB;
-  c->gravity = gravity;
-  c->maxParticles = maxParticles;
-  c->worldSpace = worldSpace;
-  c->rateOverTime = rateOverTime;
-  c->bursts = bursts;
-  c->shape = shape;
-  c->radius = radius;
-  c->boxSize = boxSize;
-  c->coneAngle = coneAngle;
-  c->shapeScale = shapeScale;
-  c->sizeOverLife = sizeOverLife;
-  c->colorOverLife = colorOverLife;
-  c->sprite = sprite;
-  return c;
+  });
+  f("shape", shape, kShapes);
+  f("radius", radius);
+  f("coneAngle", coneAngle);
+  f("boxSize", boxSize);
+  f("shapeScale", shapeScale);
+  f("sizeOverLife", sizeOverLife.keys);
+  f("colorOverLife", colorOverLife.keys);
+  spriteFields(f, sprite, ppu_);
 }
 
 void registerParticleComponents() {

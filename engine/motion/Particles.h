@@ -49,7 +49,7 @@ struct Particle {
   float lifetime = 1.f;
 };
 
-class ParticleSystem : public Renderable {
+class ParticleSystem : public Cloneable<ParticleSystem, Renderable> {
 public:
   // Main settings.
   float duration = 1.f;
@@ -101,10 +101,12 @@ public:
   void onUpdate(float dt) override;
   void draw(RenderContext& ctx) override;
   Bounds worldBounds() const override;
-  void load(const nlohmann::json& fields) override;
-  std::unique_ptr<Component> clone() const override;
+  // The settings above by name; "startColor" sets both colours, "simulationSpace" is "world" or
+  // "local", "sprite" and "ppu" name the picture.
+  void fields(FieldList& f) override;
 
 private:
+  float ppu_ = 100.f;
   void spawnOne();
   std::shared_ptr<Sprite> dot();
 

@@ -13,16 +13,15 @@
 
 #include "engine/core/Math.h"
 #include "engine/render/Bounds.h"
-#include "engine/scene/Node.h"
+#include "engine/scene/Fields.h"
 
 namespace eng {
 
 class Renderable;
 
-class CachedGroup : public Component {
+class CachedGroup : public Cloneable<CachedGroup> {
 public:
   ~CachedGroup() override;
-  std::unique_ptr<Component> clone() const override { return std::make_unique<CachedGroup>(); }
   void onDisable() override { releaseCaches(); }
   // Drops every cached texture (they are rebuilt on the next frame that needs them).
   void releaseCaches();

@@ -8,15 +8,16 @@
 // pixels, y down, letterbox bars included).
 #include <SDL2/SDL_rect.h>
 
+#include "engine/core/DesignCanvas.h"
 #include "engine/core/Math.h"
 
 namespace eng {
 
 class Camera {
 public:
-  static constexpr float kDesignWidth = 750.f;
-  static constexpr float kDesignHeight = 1334.f;
-  static constexpr float kPixelsPerUnit = 100.f;
+  static constexpr float kDesignWidth = float(design::kWidth);
+  static constexpr float kDesignHeight = float(design::kHeight);
+  static constexpr float kPixelsPerUnit = design::kPixelsPerUnit;
 
   Camera() { setViewport(int(kDesignWidth), int(kDesignHeight)); }
 

@@ -99,21 +99,4 @@ SortingGroup* Renderable::sortingGroup() const {
   return nullptr;
 }
 
-void Renderable::load(const nlohmann::json& f) {
-  if (auto it = f.find("sortingLayer"); it != f.end() && it->is_string()) setSortingLayer(it->get<std::string>());
-  if (auto it = f.find("sortingOrder"); it != f.end() && it->is_number()) order_ = it->get<int>();
-}
-
-void SortingGroup::load(const nlohmann::json& f) {
-  if (auto it = f.find("sortingLayer"); it != f.end() && it->is_string()) setSortingLayer(it->get<std::string>());
-  if (auto it = f.find("sortingOrder"); it != f.end() && it->is_number()) order_ = it->get<int>();
-}
-
-std::unique_ptr<Component> SortingGroup::clone() const {
-  auto g = std::make_unique<SortingGroup>();
-  g->layer_ = layer_;
-  g->order_ = order_;
-  return g;
-}
-
 }  // namespace eng

@@ -13,8 +13,8 @@
 //       SDL_RenderCopy(ctx.sdl, tex, &src, &dst) after ctx.designToTarget(...) for canvas pixels.
 //     }
 //   };
-//   Call Renderable::load(fields) from your own load() so scene files can set "sortingLayer"
-//   (a name from SortingLayers.h) and "sortingOrder".
+//   Declare Renderable::fields(f) first in your own fields() so scene files can set "sortingLayer"
+//   (a name from the installed layer table, see SortingLayers.h) and "sortingOrder".
 // Caching: override worldBounds() whenever you can (an empty result means "could be anywhere",
 // which stops the caches beneath from keeping finished pixels). Override contentSignature() only
 // when what draw() produces is fully determined by it and by the node's world transform, and
@@ -32,7 +32,7 @@
 #include "engine/render/Bounds.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SortingLayers.h"
-#include "engine/scene/Node.h"
+#include "engine/scene/Fields.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -102,12 +102,9 @@ public:
   virtual std::optional<uint64_t> contentSignature() { return std::nullopt; }
 
   // "sortingLayer" (name) and "sortingOrder" (int).
-  void load(const nlohmann::json& fields) override;
-
-protected:
-  void copyRenderableFields(const Renderable& from) {
-    layer_ = from.layer_;
-    order_ = from.order_;
+  void fields(FieldList& f) override {
+    f.as<SortingLayerField>("sortingLayer", layer_);
+    f("sortingOrder", order_);
   }
 
 private:

@@ -6,11 +6,11 @@
 #include <string_view>
 
 #include "engine/render/SortingLayers.h"
-#include "engine/scene/Node.h"
+#include "engine/scene/Fields.h"
 
 namespace eng {
 
-class SortingGroup : public Component {
+class SortingGroup : public Cloneable<SortingGroup> {
 public:
   int sortingLayer() const { return layer_; }
   const std::string& sortingLayerName() const { return eng::sortingLayerName(layer_); }
@@ -19,8 +19,11 @@ public:
   void setSortingOrder(int order) { order_ = order; }
   SortValue sortValue() const { return {layer_, order_}; }
 
-  void load(const nlohmann::json& fields) override;
-  std::unique_ptr<Component> clone() const override;
+  // "sortingLayer" (name) and "sortingOrder", as on a renderer.
+  void fields(FieldList& f) override {
+    f.as<SortingLayerField>("sortingLayer", layer_);
+    f("sortingOrder", order_);
+  }
 
 private:
   int layer_ = defaultSortingLayerIndex();

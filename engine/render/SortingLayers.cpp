@@ -1,39 +1,62 @@
 #include "engine/render/SortingLayers.h"
 
+#include <algorithm>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "engine/core/Log.h"
 
 namespace eng {
 
-const std::vector<std::string>& sortingLayerNames() {
-  static const std::vector<std::string> names = {
-      std::string(layers::Background),    std::string(layers::PlayerLose), std::string(layers::Default),
-      std::string(layers::BotCompetitor), std::string(layers::DressUp),    std::string(layers::Effect),
-      std::string(layers::UI),            std::string(layers::Overlay)};
-  return names;
+namespace {
+struct Installed {
+  SortingLayerTable table{{"Default"}, "Default", "Default"};
+  int defaultIndex = 0, canvasIndex = 0;
+};
+Installed& installed() {
+  static Installed i;
+  return i;
+}
+std::mutex warnMutex;
+std::set<std::string, std::less<>>& warned() {
+  static std::set<std::string, std::less<>> w;
+  return w;
+}
+int indexIn(const std::vector<std::string>& names, std::string_view name) {
+  auto it = std::find(names.begin(), names.end(), name);
+  return it == names.end() ? -1 : int(it - names.begin());
+}
+}  // namespace
+
+bool installSortingLayers(SortingLayerTable table) {
+  int d = indexIn(table.layers, table.defaultLayer), c = indexIn(table.layers, table.canvasLayer);
+  if (d < 0 || c < 0) {
+    logError("Sorting layer table without its default layer \"", table.defaultLayer, "\" or canvas layer \"",
+             table.canvasLayer, "\"; not installed");
+    return false;
+  }
+  auto& i = installed();
+  i.table = std::move(table);
+  i.defaultIndex = d;
+  i.canvasIndex = c;
+  std::lock_guard lock(warnMutex);
+  warned().clear();
+  return true;
 }
 
-int sortingLayerIndex(std::string_view name) {
-  const auto& names = sortingLayerNames();
-  for (size_t i = 0; i < names.size(); ++i)
-    if (names[i] == name) return int(i);
-  return -1;
-}
-
-int defaultSortingLayerIndex() {
-  static const int index = sortingLayerIndex(layers::Default);
-  return index;
-}
+const SortingLayerTable& sortingLayers() { return installed().table; }
+const std::vector<std::string>& sortingLayerNames() { return installed().table.layers; }
+int sortingLayerIndex(std::string_view name) { return indexIn(sortingLayerNames(), name); }
+int defaultSortingLayerIndex() { return installed().defaultIndex; }
+int canvasSortingLayerIndex() { return installed().canvasIndex; }
 
 int sortingLayerIndexOrDefault(std::string_view name) {
   int index = sortingLayerIndex(name);
   if (index >= 0) return index;
-  static std::mutex mutex;
-  static std::set<std::string, std::less<>> warned;
-  std::lock_guard lock(mutex);
-  if (warned.emplace(name).second) logWarning("Unknown sorting layer \"", name, "\"; drawn on \"Default\"");
+  std::lock_guard lock(warnMutex);
+  if (warned().emplace(name).second)
+    logWarning("Unknown sorting layer \"", name, "\"; drawn on \"", installed().table.defaultLayer, "\"");
   return defaultSortingLayerIndex();
 }
 
@@ -41,6 +64,14 @@ const std::string& sortingLayerName(int index) {
   const auto& names = sortingLayerNames();
   if (index < 0 || size_t(index) >= names.size()) return names[size_t(defaultSortingLayerIndex())];
   return names[size_t(index)];
+}
+
+bool SortingLayerField::read(const nlohmann::json& j, int& rank, std::string& why) {
+  if (!j.is_string()) return why = "expects a sorting layer name", false;
+  int index = sortingLayerIndex(j.get_ref<const std::string&>());
+  if (index < 0) return why = "unknown sorting layer \"" + j.get<std::string>() + "\"", false;
+  rank = index;
+  return true;
 }
 
 bool drawsBefore(const SortKey& a, const SortKey& b) {

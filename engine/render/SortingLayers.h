@@ -1,53 +1,38 @@
 #pragma once
-// The project's one sorting layer order, back to front. Every renderer, canvas, label and particle
-// system names one of these layers; the draw order compares the layer first, then the sorting order
-// inside the layer, then tree order (see compareSortKeys).
+// Sorting layers: the draw order compares a renderer's layer first, then its sorting order inside
+// the layer, then tree order (see drawsBefore). Which layers exist, their order and why each sits
+// where it does are the game's to say: it installs its table at start, before any scene loads
+// (tests install the game's table or one of their own). Until then there is one layer, "Default".
 //
-// Why each layer sits where it does:
-//   "Background"     match and menu backdrops while nothing asks for more: behind every model.
-//   "PlayerLose"     the player's model once the competitor wins (or while the competitor is graded),
-//                    so it stands behind the competitor. The match background and the score panel
-//                    move here when the competitor appears; they keep an order below every model
-//                    renderer (kBehindModelsOrder), so they stay behind both models, including the
-//                    back parts of clothes, which sort at negative orders.
-//   "Default"        what nobody places anywhere else, and the winning player's shadow: above the
-//                    background (now on "PlayerLose") so it shows, below "DressUp" so it lies under
-//                    the winner's feet.
-//   "Bot Competitor" the competitor: in front of a losing player, behind a winning one.
-//   "DressUp"        the player's model while dressing and when it wins: in front of the competitor.
-//   "Effect"         sparks, particles and the makeup tool cursor fly over both models.
-//   "UI"             screen canvases, labels and buttons over the whole stage.
-//   "Overlay"        the transition cover and anything that must hide everything else.
+// A layer is held as its rank in the table, so install the table before components are made.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace eng {
 
-namespace layers {
-inline constexpr std::string_view Background = "Background";
-inline constexpr std::string_view PlayerLose = "PlayerLose";
-inline constexpr std::string_view Default = "Default";
-inline constexpr std::string_view BotCompetitor = "Bot Competitor";
-inline constexpr std::string_view DressUp = "DressUp";
-inline constexpr std::string_view Effect = "Effect";
-inline constexpr std::string_view UI = "UI";
-inline constexpr std::string_view Overlay = "Overlay";
-}  // namespace layers
+struct SortingLayerTable {
+  std::vector<std::string> layers;      // back to front; the index is the layer's rank
+  std::string defaultLayer = "Default";  // for renderers that name none (and for unknown names)
+  std::string canvasLayer = "Default";   // where canvases go unless their scene says otherwise
+};
 
-// Sorting order that keeps a backdrop (the match background, the score panel) behind every renderer
-// of a model sharing its layer; clothes' back parts go down to minus their largest order_layer.
-inline constexpr int kBehindModelsOrder = -10000;
+// Replaces the table (a table without its default or canvas layer is refused with a log line).
+bool installSortingLayers(SortingLayerTable table);
+const SortingLayerTable& sortingLayers();
 
-// Layer names back to front; the index is the layer's rank.
+// Layer names back to front.
 const std::vector<std::string>& sortingLayerNames();
 // Rank of a layer name, or -1 when the name is not in the table.
 int sortingLayerIndex(std::string_view name);
-// Rank of a layer name; an unknown name logs a warning once and sorts as "Default".
+// Rank of a layer name; an unknown name logs a warning once and sorts as the default layer.
 int sortingLayerIndexOrDefault(std::string_view name);
 int defaultSortingLayerIndex();
-const std::string& sortingLayerName(int index);  // "Default" for an index outside the table
+int canvasSortingLayerIndex();
+const std::string& sortingLayerName(int index);  // the default layer for an index outside the table
 
 // A position in the draw order at one nesting level: layer rank, order inside the layer.
 struct SortValue {
@@ -70,5 +55,11 @@ struct SortKey {
 
 // true when a draws before b. The one comparison the render system sorts by.
 bool drawsBefore(const SortKey& a, const SortKey& b);
+
+// Scene files write a layer by name: {"sortingLayer": "UI"}. An unknown name is a field error.
+struct SortingLayerField {
+  static bool read(const nlohmann::json& j, int& rank, std::string& why);
+  static std::string write(int rank) { return sortingLayerName(rank); }
+};
 
 }  // namespace eng

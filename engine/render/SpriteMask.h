@@ -12,11 +12,11 @@
 
 #include "engine/render/SortingLayers.h"
 #include "engine/render/Texture.h"
-#include "engine/scene/Node.h"
+#include "engine/scene/Fields.h"
 
 namespace eng {
 
-class SpriteMask : public Component {
+class SpriteMask : public Cloneable<SpriteMask> {
 public:
   const std::shared_ptr<Sprite>& sprite() const { return sprite_; }
   void setSprite(std::shared_ptr<Sprite> s) { sprite_ = std::move(s); }
@@ -38,13 +38,14 @@ public:
   }
   bool covers(SortValue v) const { return !custom_ || (back_ < v && v <= front_); }
 
-  // "sprite" (resource name), "ppu", "alphaCutoff", "customRange", "frontSortingLayer",
-  // "frontSortingOrder", "backSortingLayer", "backSortingOrder".
-  void load(const nlohmann::json& fields) override;
-  std::unique_ptr<Component> clone() const override;
+  // "sprite" (resource name), "ppu", "alphaCutoff", "frontSortingLayer", "frontSortingOrder",
+  // "backSortingLayer", "backSortingOrder" (any of these four turns the custom range on) and
+  // "customRange", which wins over them.
+  void fields(FieldList& f) override;
 
 private:
   std::shared_ptr<Sprite> sprite_;
+  float ppu_ = 100.f;
   float alphaCutoff_ = 0.2f;
   bool custom_ = false;
   SortValue front_{defaultSortingLayerIndex(), 0};

@@ -1,11 +1,10 @@
 #include "engine/render/SpriteRenderer.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "engine/render/SpriteField.h"
 #include "engine/render/SpriteMask.h"
 
 namespace eng {
@@ -36,13 +35,6 @@ SDL_Rect onTexture(SDL_Rect r, const Texture& tex) {
   return r;
 }
 }  // namespace
-
-std::optional<MaskInteraction> parseMaskInteraction(std::string_view name) {
-  if (name == "None") return MaskInteraction::None;
-  if (name == "VisibleInsideMask") return MaskInteraction::VisibleInsideMask;
-  if (name == "VisibleOutsideMask") return MaskInteraction::VisibleOutsideMask;
-  return std::nullopt;
-}
 
 Affine2 SpriteRenderer::imageToWorld() const {
   if (!sprite_) return node().worldMatrix();
@@ -84,39 +76,13 @@ std::optional<uint64_t> SpriteRenderer::contentSignature() {
   return h;
 }
 
-void SpriteRenderer::load(const nlohmann::json& f) {
-  Renderable::load(f);
-  float ppu = 100.f;
-  if (auto it = f.find("ppu"); it != f.end() && it->is_number()) ppu = it->get<float>();
-  if (auto it = f.find("sprite"); it != f.end() && it->is_string() && !it->get<std::string>().empty())
-    sprite_ = Sprite::fromResource(it->get<std::string>(), ppu);
-  if (auto it = f.find("color"); it != f.end()) {
-    if (it->is_array() && it->size() >= 3) {
-      color_ = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(),
-                it->size() > 3 ? (*it)[3].get<float>() : 1.f};
-    } else if (it->is_object()) {
-      color_ = {it->value("r", 1.f), it->value("g", 1.f), it->value("b", 1.f), it->value("a", 1.f)};
-    }
-  }
-  if (auto it = f.find("flipX"); it != f.end() && it->is_boolean()) flipX_ = it->get<bool>();
-  if (auto it = f.find("flipY"); it != f.end() && it->is_boolean()) flipY_ = it->get<bool>();
-  if (auto it = f.find("maskInteraction"); it != f.end() && it->is_string()) {
-    if (auto m = parseMaskInteraction(it->get<std::string>()))
-      interaction_ = *m;
-    else
-      logWarning("SpriteRenderer: unknown maskInteraction \"", it->get<std::string>(), "\"");
-  }
-}
-
-std::unique_ptr<Component> SpriteRenderer::clone() const {
-  auto r = std::make_unique<SpriteRenderer>();
-  r->copyRenderableFields(*this);
-  r->sprite_ = sprite_;
-  r->color_ = color_;
-  r->flipX_ = flipX_;
-  r->flipY_ = flipY_;
-  r->interaction_ = interaction_;
-  return r;
+void SpriteRenderer::fields(FieldList& f) {
+  Renderable::fields(f);
+  spriteFields(f, sprite_, ppu_);
+  f("color", color_);
+  f("flipX", flipX_);
+  f("flipY", flipY_);
+  f("maskInteraction", interaction_, kMaskInteractionNames);
 }
 
 bool SpriteRenderer::maskKeyMatches(const std::vector<MaskKeyEntry>& key) const {

@@ -19,9 +19,12 @@ namespace eng {
 class SpriteMask;
 
 enum class MaskInteraction { None, VisibleInsideMask, VisibleOutsideMask };
-std::optional<MaskInteraction> parseMaskInteraction(std::string_view name);
+inline constexpr FieldNames<MaskInteraction> kMaskInteractionNames[] = {
+    {"None", MaskInteraction::None},
+    {"VisibleInsideMask", MaskInteraction::VisibleInsideMask},
+    {"VisibleOutsideMask", MaskInteraction::VisibleOutsideMask}};
 
-class SpriteRenderer : public Renderable, public ColorTarget {
+class SpriteRenderer : public Cloneable<SpriteRenderer, Renderable>, public ColorTarget {
 public:
   const std::shared_ptr<Sprite>& sprite() const { return sprite_; }
   void setSprite(std::shared_ptr<Sprite> s) { sprite_ = std::move(s); }
@@ -40,11 +43,9 @@ public:
   void draw(RenderContext& ctx) override;
   std::optional<uint64_t> contentSignature() override;
 
-  // "sprite" (resource picture name), "ppu", "color" ([r, g, b, a] in 0..1), "flipX", "flipY",
-  // "sortingLayer", "sortingOrder", "maskInteraction" ("None", "VisibleInsideMask",
-  // "VisibleOutsideMask").
-  void load(const nlohmann::json& fields) override;
-  std::unique_ptr<Component> clone() const override;
+  // "sprite" (resource picture name), "ppu", "color", "flipX", "flipY", "sortingLayer",
+  // "sortingOrder", "maskInteraction" ("None", "VisibleInsideMask", "VisibleOutsideMask").
+  void fields(FieldList& f) override;
 
   // The masks found to cover this renderer this frame (set by the render system before drawing);
   // recomputes the composite only when something it depends on changed.
@@ -67,6 +68,7 @@ private:
   void bakeRegion(const SDL_Rect& local);
 
   std::shared_ptr<Sprite> sprite_;
+  float ppu_ = 100.f;
   Color color_ = Color::white();
   bool flipX_ = false, flipY_ = false;
   MaskInteraction interaction_ = MaskInteraction::None;

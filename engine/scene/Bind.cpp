@@ -16,7 +16,7 @@ std::string readableTypeName(const std::type_info& type) {
   std::unique_ptr<char, void (*)(void*)> raw(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
   std::string name = status == 0 && raw ? raw.get() : type.name();
   // Our own namespaces add nothing to a log line; a template's arguments stay as they are.
-  for (std::string_view ns : {"(anonymous namespace)::", "eng::", "stylora::"})
+  for (std::string_view ns : {"(anonymous namespace)::", "eng::", "stylora::", "examples::"})
     if (name.starts_with(ns)) name.erase(0, ns.size());
   return name;
 }

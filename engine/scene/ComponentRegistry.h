@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 #include "engine/scene/Node.h"
@@ -19,8 +20,15 @@ std::unique_ptr<Component> createComponent(std::string_view typeName);
 bool isComponentTypeRegistered(std::string_view typeName);
 std::vector<std::string> registeredComponentTypes();
 
+// The name a component's type is registered under ("Image" for UiImage); for a type registered
+// under no name, its C++ name.
+std::string componentTypeName(const Component& c);
+
+void registerComponentTypeName(std::type_index type, std::string typeName);
+
 template <class T>
 void registerComponentType(std::string typeName) {
+  registerComponentTypeName(typeid(T), typeName);
   registerComponentType(std::move(typeName), [] { return std::make_unique<T>(); });
 }
 

@@ -1,30 +1,9 @@
 #include "engine/scene/EngineComponents.h"
 
-#include <nlohmann/json.hpp>
-
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/time/Time.h"
 
 namespace eng {
-
-void RoutineMover::load(const nlohmann::json& f) {
-  if (auto it = f.find("points"); it != f.end() && it->is_array()) {
-    points.clear();
-    for (auto& p : *it)
-      if (p.is_array() && p.size() == 2 && p[0].is_number() && p[1].is_number())
-        points.push_back({p[0].get<float>(), p[1].get<float>()});
-  }
-  duration = f.value("duration", duration);
-  loop = f.value("loop", loop);
-}
-
-std::unique_ptr<Component> RoutineMover::clone() const {
-  auto c = std::make_unique<RoutineMover>();
-  c->points = points;
-  c->duration = duration;
-  c->loop = loop;
-  return c;
-}
 
 void RoutineMover::onStart() {
   if (points.size() >= 2 && duration > 0) handle_ = startRoutine(run(), &node());

@@ -4,17 +4,20 @@
 
 #include "engine/core/Math.h"
 #include "engine/routine/Routine.h"
-#include "engine/scene/Node.h"
+#include "engine/scene/Fields.h"
 
 namespace eng {
 
 // Moves its node through "points" (local positions), "duration" seconds per leg, easing in and
 // out, looping when "loop" is true. Runs as a routine, so it stops with its node.
 //   { "type": "RoutineMover", "points": [[-2, 0], [2, 0]], "duration": 1.5, "loop": true }
-class RoutineMover : public Component {
+class RoutineMover : public Cloneable<RoutineMover> {
 public:
-  void load(const nlohmann::json& fields) override;
-  std::unique_ptr<Component> clone() const override;
+  void fields(FieldList& f) override {
+    f("points", points);
+    f("duration", duration);
+    f("loop", loop);
+  }
   void onStart() override;
   void onDestroy() override { handle_.stop(); }
 

@@ -22,6 +22,7 @@ namespace eng {
 
 class Node;
 struct NodeAccess;
+class FieldList;
 
 class Component {
 public:
@@ -48,10 +49,15 @@ public:
   virtual void onAppFocus(bool hasFocus) {}
   virtual void onAppPause(bool paused) {}
 
-  // Scene files and prefabs set a component's fields from JSON.
-  virtual void load(const nlohmann::json& fields) {}
+  // The fields a scene file may set, declared once (see Fields.h): they drive load, clone (through
+  // Cloneable) and the automation driver's tree dump. A subclass declares its base's fields first.
+  virtual void fields(FieldList& f) {}
+  // Runs after a scene file's fields were read (derived values, versions to bump).
+  virtual void fieldsLoaded() {}
+  // Scene files and prefabs set a component's fields from JSON; by default through fields().
+  virtual void load(const nlohmann::json& fields);
   // Copies this component for a clone of its node (instantiate). Components that cannot be copied
-  // return nullptr and are left out of the clone.
+  // return nullptr and are left out of the clone; Cloneable copies the field table.
   virtual std::unique_ptr<Component> clone() const { return nullptr; }
 
   // A node or a component this one needs, by path from its own node ("Buttons/Play"; "" is the

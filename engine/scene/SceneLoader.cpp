@@ -6,23 +6,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Fields.h"
 
 namespace eng {
 namespace {
 
 using nlohmann::json;
-
-bool readVec2(const json& j, Vec2& out) {
-  if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number()) {
-    out = {j[0].get<float>(), j[1].get<float>()};
-    return true;
-  }
-  if (j.is_object() && j.contains("x") && j.contains("y") && j["x"].is_number() && j["y"].is_number()) {
-    out = {j["x"].get<float>(), j["y"].get<float>()};
-    return true;
-  }
-  return false;
-}
 
 std::map<std::string, json, std::less<>>& prefabCache() {
   static std::map<std::string, json, std::less<>> c;
@@ -45,9 +34,15 @@ const json* prefabDesc(std::string_view name) {
   return &cache.emplace(std::string(name), std::move(j)).first->second;
 }
 
-void applyFields(Node& node, const json& desc, PendingComponents* pending, int depth);
+// Where a description comes from, for the error lines: the file and the path of the parent.
+struct Origin {
+  std::string_view file;
+  std::string parentPath;
+};
 
-std::unique_ptr<Node> build(const json& desc, PendingComponents* pending, int depth) {
+void applyFields(Node& node, const json& desc, PendingComponents* pending, const Origin& origin, int depth);
+
+std::unique_ptr<Node> build(const json& desc, PendingComponents* pending, const Origin& origin, int depth) {
   if (!desc.is_object()) {
     logError("Scene entry is not a node object; skipped");
     return nullptr;
@@ -59,58 +54,93 @@ std::unique_ptr<Node> build(const json& desc, PendingComponents* pending, int de
   }
   std::unique_ptr<Node> node;
   if (auto p = desc.find("prefab"); p != desc.end() && p->is_string()) {
-    const json* pd = prefabDesc(p->get<std::string>());
-    if (pd) node = build(*pd, pending, depth + 1);
+    const std::string& prefab = p->get_ref<const std::string&>();
+    const json* pd = prefabDesc(prefab);
+    if (pd) node = build(*pd, pending, Origin{prefab, origin.parentPath}, depth + 1);
     if (!node) node = std::make_unique<Node>();
   } else {
     node = std::make_unique<Node>();
   }
-  applyFields(*node, desc, pending, depth);
+  applyFields(*node, desc, pending, origin, depth);
   return node;
 }
 
-void applyFields(Node& node, const json& desc, PendingComponents* pending, int depth) {
+void applyFields(Node& node, const json& desc, PendingComponents* pending, const Origin& origin, int depth) {
   if (auto it = desc.find("name"); it != desc.end() && it->is_string()) node.setName(it->get<std::string>());
-  if (auto it = desc.find("tag"); it != desc.end() && it->is_string()) node.setTag(it->get<std::string>());
-  if (auto it = desc.find("active"); it != desc.end() && it->is_boolean()) node.setActive(it->get<bool>());
-  Vec2 v;
-  if (auto it = desc.find("position"); it != desc.end() && readVec2(*it, v)) node.setLocalPosition(v);
-  if (auto it = desc.find("rotation"); it != desc.end() && it->is_number()) node.setLocalRotation(it->get<float>());
-  if (auto it = desc.find("scale"); it != desc.end()) {
-    if (readVec2(*it, v)) node.setLocalScale(v);
-    else if (it->is_number()) node.setLocalScale({it->get<float>(), it->get<float>()});
+  std::string path = origin.parentPath.empty() ? node.name() : origin.parentPath + "/" + node.name();
+  auto bad = [&](std::string_view key, std::string_view why) {
+    logError(kFieldErrorPrefix, origin.file.empty() ? std::string_view("(no file)") : origin.file, ": node ", path,
+             ": ", key, ": ", why);
+  };
+  std::string why;
+  for (auto& [key, value] : desc.items()) {
+    bool ok = true;
+    if (key == "name" || key == "tag") {
+      std::string s;
+      ok = FieldCodec<std::string>::read(value, s, why);
+      if (ok && key == "tag") node.setTag(std::move(s));
+    } else if (key == "active") {
+      bool on = true;
+      ok = FieldCodec<bool>::read(value, on, why);
+      if (ok) node.setActive(on);
+    } else if (key == "position" || key == "scale") {
+      Vec2 v;
+      ok = FieldCodec<Vec2>::read(value, v, why);
+      if (ok && key == "position") node.setLocalPosition(v);
+      else if (ok) node.setLocalScale(v);
+    } else if (key == "rotation") {
+      float r = 0;
+      ok = FieldCodec<float>::read(value, r, why);
+      if (ok) node.setLocalRotation(r);
+    } else if (key == "components" || key == "children") {
+      if (!value.is_array()) ok = false, why = "expects a list";
+    } else if (key == "prefab") {
+      if (!value.is_string()) ok = false, why = "expects a prefab resource name";
+    } else {
+      ok = false, why = "unknown field";
+    }
+    if (!ok) bad(key, why);
   }
   if (auto it = desc.find("components"); it != desc.end() && it->is_array()) {
     for (const json& cd : *it) {
       if (!cd.is_object() || !cd.contains("type") || !cd["type"].is_string()) {
-        logError("Component entry without a type on ", node.name(), "; skipped");
+        logError("Component entry without a type on ", path, " in ", origin.file, "; skipped");
         continue;
       }
       std::string type = cd["type"].get<std::string>();
       auto comp = createComponent(type);
       if (!comp) {
-        logError("Unknown component type \"", type, "\" on ", node.name(), "; skipped");
+        logError("Unknown component type \"", type, "\" on ", path, " in ", origin.file, "; skipped");
         continue;
       }
-      try {
-        comp->load(cd);
-      } catch (const std::exception& e) {
-        logError("Component ", type, " on ", node.name(), " has bad fields: ", e.what());
+      {
+        FieldSite site(origin.file, path, type);
+        try {
+          comp->load(cd);
+        } catch (const std::exception& e) {
+          reportFieldProblem(*comp, "(all)", e.what());
+        }
+        if (auto en = cd.find("enabled"); en != cd.end()) {
+          if (en->is_boolean()) comp->setEnabled(en->get<bool>());
+          else reportFieldProblem(*comp, "enabled", "expects true or false");
+        }
       }
-      if (auto en = cd.find("enabled"); en != cd.end() && en->is_boolean()) comp->setEnabled(en->get<bool>());
       if (pending) pending->emplace_back(&node, std::move(comp));
       else node.addComponent(std::move(comp));
     }
   }
   if (auto it = desc.find("children"); it != desc.end() && it->is_array()) {
+    Origin inner{origin.file, path};
     for (const json& cd : *it)
-      if (auto child = build(cd, pending, depth + 1)) node.addChild(std::move(child));
+      if (auto child = build(cd, pending, inner, depth + 1)) node.addChild(std::move(child));
   }
 }
 
 }  // namespace
 
-std::unique_ptr<Node> buildNode(const json& desc, PendingComponents* pending) { return build(desc, pending, 0); }
+std::unique_ptr<Node> buildNode(const json& desc, PendingComponents* pending, std::string_view file) {
+  return build(desc, pending, Origin{file, {}}, 0);
+}
 
 size_t countNodes(const json& desc) {
   size_t n = 1;
@@ -130,7 +160,7 @@ std::unique_ptr<Node> buildPrefab(std::string_view name) {
   const json* pd = prefabDesc(name);
   if (!pd) return nullptr;
   PendingComponents pending;
-  auto n = buildNode(*pd, &pending);
+  auto n = buildNode(*pd, &pending, name);
   if (n) attachPending(pending);
   return n;
 }
@@ -139,7 +169,7 @@ Node* instantiatePrefab(std::string_view name, Node& parent) {
   const json* pd = prefabDesc(name);
   if (!pd) return nullptr;
   PendingComponents pending;
-  auto n = buildNode(*pd, &pending);
+  auto n = buildNode(*pd, &pending, name);
   if (!n) return nullptr;
   Node& placed = parent.addChild(std::move(n));
   attachPending(pending);

@@ -9,7 +9,8 @@
 //
 // A component's object is handed whole to Component::load (its "type" and "enabled" included), so
 // values set in the scene (pictures, positions, durations) live in these files, not in code.
-// Unknown component types and malformed entries are logged and skipped; the rest still loads.
+// Unknown component types and malformed entries are logged and skipped; the rest still loads. A
+// component's unknown or ill-typed fields are error lines starting with kFieldErrorPrefix (Fields.h).
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,7 +28,9 @@ namespace eng {
 using PendingComponents = std::vector<std::pair<Node*, std::unique_ptr<Component>>>;
 
 // Builds a node tree. With `pending` the components are collected there instead of attached.
-std::unique_ptr<Node> buildNode(const nlohmann::json& desc, PendingComponents* pending = nullptr);
+// `file` names the description's file in error lines ("scenes/Menu.json").
+std::unique_ptr<Node> buildNode(const nlohmann::json& desc, PendingComponents* pending = nullptr,
+                                std::string_view file = {});
 // How many nodes a description holds (itself and every child), for load progress.
 size_t countNodes(const nlohmann::json& desc);
 void attachPending(PendingComponents& pending);

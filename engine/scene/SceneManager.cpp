@@ -76,7 +76,7 @@ bool SceneManager::loadScene(std::string_view name) {
   PendingComponents pending;
   if (auto it = j->find("nodes"); it != j->end())
     for (const json& nd : *it)
-      if (auto n = buildNode(nd, &pending)) scene->root().addChild(std::move(n));
+      if (auto n = buildNode(nd, &pending, concat("scenes/", name))) scene->root().addChild(std::move(n));
   next_ = std::move(scene);
   nextPending_ = std::move(pending);
   return true;
@@ -139,7 +139,7 @@ void SceneManager::stepAsync(AsyncSceneLoad& load) {
     while (nodes && load.nextRoot < nodes->size() && budget < nodesPerFrame) {
       const json& nd = (*nodes)[load.nextRoot++];
       size_t n = countNodes(nd);
-      if (auto node = buildNode(nd, &load.pending)) load.scene->root().addChild(std::move(node));
+      if (auto node = buildNode(nd, &load.pending, concat("scenes/", load.name_))) load.scene->root().addChild(std::move(node));
       load.builtNodes += n;
       budget += n;
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/DesignCanvas.h"
 #include "engine/core/Log.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/CanvasCache.h"
@@ -19,32 +20,6 @@ std::function<Vec2()>& cameraProvider() {
 }
 }  // namespace
 
-Color parseColor(const nlohmann::json& j, Color fallback) {
-  if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
-    bool bytes = false;
-    for (auto& v : j)
-      if (!v.is_number()) return fallback;
-      else if (v.get<float>() > 1.f) bytes = true;
-    float k = bytes ? 1.f / 255.f : 1.f;
-    return {j[0].get<float>() * k, j[1].get<float>() * k, j[2].get<float>() * k, j.size() == 4 ? j[3].get<float>() * k : 1.f};
-  }
-  if (j.is_string()) {
-    std::string s = j.get<std::string>();
-    if (!s.empty() && s[0] == '#') s.erase(0, 1);
-    if (s.size() == 6 || s.size() == 8) {
-      unsigned v = 0;
-      for (char c : s) {
-        int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-        if (d < 0) return fallback;
-        v = v * 16 + unsigned(d);
-      }
-      if (s.size() == 6) v = (v << 8) | 0xFF;
-      return Color::rgba8(uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v));
-    }
-  }
-  return fallback;
-}
-
 void Canvas::setCameraProvider(std::function<Vec2()> fn) { cameraProvider() = std::move(fn); }
 Vec2 Canvas::cameraPosition() { return cameraProvider() ? cameraProvider()() : Vec2{}; }
 
@@ -58,13 +33,14 @@ void Canvas::place() {
   float s = 1.f / ppu_;
   if (node().localScale() != Vec2{s, s}) node().setLocalScale({s, s});
   if (mode_ != CanvasMode::World) {
-    if (rt.sizeDelta() != Vec2{kReferenceWidth, kReferenceHeight}) rt.setSizeDelta({kReferenceWidth, kReferenceHeight});
+    const Vec2 size{float(design::kWidth), float(design::kHeight)};
+    if (rt.sizeDelta() != size) rt.setSizeDelta(size);
     Vec2 cam = cameraPosition();
     if (node().position() != cam) node().setPosition(cam);
   }
 }
 
-Canvas::Canvas() { setSortingLayer("UI"); }
+Canvas::Canvas() { setSortingLayerIndex(canvasSortingLayerIndex()); }
 Canvas::~Canvas() = default;
 
 void Canvas::onStart() { place(); }
@@ -159,30 +135,19 @@ void Canvas::draw(RenderContext& ctx) {
   cache_->draw(*this, ctx);
 }
 
-void Canvas::load(const nlohmann::json& j) {
-  if (auto it = j.find("mode"); it != j.end() && it->is_string()) {
-    if (*it == "overlay") mode_ = CanvasMode::Overlay;
-    else if (*it == "camera") mode_ = CanvasMode::Camera;
-    else if (*it == "world") mode_ = CanvasMode::World;
-    else logWarning("Canvas: unknown mode ", it->get<std::string>());
-  }
-  Renderable::load(j);
-  if (auto it = j.find("pixelsPerUnit"); it != j.end() && it->is_number() && it->get<float>() > 0) ppu_ = *it;
+namespace {
+constexpr FieldNames<CanvasMode> kModes[] = {
+    {"overlay", CanvasMode::Overlay}, {"camera", CanvasMode::Camera}, {"world", CanvasMode::World}};
 }
 
-std::unique_ptr<Component> Canvas::clone() const {
-  auto c = std::make_unique<Canvas>();
-  c->copyRenderableFields(*this);
-  c->mode_ = mode_;
-  c->ppu_ = ppu_;
-  return c;
-}
-
-void CanvasGroup::load(const nlohmann::json& j) {
-  alpha = j.value("alpha", alpha);
-  interactable = j.value("interactable", interactable);
-  blocksRaycasts = j.value("blocksRaycasts", blocksRaycasts);
-  ignoreParentGroups = j.value("ignoreParentGroups", ignoreParentGroups);
+void Canvas::fields(FieldList& f) {
+  f("mode", mode_, kModes);
+  Renderable::fields(f);
+  f("pixelsPerUnit", ppu_).reader([this](const nlohmann::json& j, std::string& why) {
+    if (!j.is_number() || j.get<float>() <= 0) return why = "expects a number above 0", false;
+    ppu_ = j.get<float>();
+    return true;
+  });
 }
 
 float CanvasGroup::alphaOf(const Node& n) {
@@ -225,11 +190,6 @@ bool Graphic::hitTestLocal(Vec2 local) const {
 }
 
 bool Graphic::visibleNow() const { return isActiveAndEnabled() && drawColor().a > 0.f; }
-
-void Graphic::load(const nlohmann::json& j) {
-  if (auto it = j.find("color"); it != j.end()) color_ = parseColor(*it, color_);
-  raycastTarget = j.value("raycastTarget", raycastTarget);
-}
 
 // ---- painter ----
 

@@ -14,7 +14,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/render/Renderable.h"
-#include "engine/scene/Node.h"
+#include "engine/scene/Fields.h"
 #include "engine/ui/RectTransform.h"
 
 namespace eng {
@@ -24,11 +24,8 @@ class CanvasCache;
 
 enum class CanvasMode { Overlay, Camera, World };
 
-class Canvas : public Renderable {
+class Canvas : public Cloneable<Canvas, Renderable> {
 public:
-  static constexpr float kReferenceWidth = 750.f;
-  static constexpr float kReferenceHeight = 1334.f;
-
   Canvas();
   ~Canvas() override;
   CanvasMode mode() const { return mode_; }
@@ -57,8 +54,7 @@ public:
   // Is this canvas drawn on top of the other one (sorting layer, then order)?
   bool above(const Canvas& other) const;
   // "mode": "overlay" | "camera" | "world", "sortingLayer", "sortingOrder", "pixelsPerUnit".
-  void load(const nlohmann::json& fields) override;
-  std::unique_ptr<Component> clone() const override;
+  void fields(FieldList& f) override;
 
   // Where the camera looks (world units); the render system installs it, (0, 0) until then.
   static void setCameraProvider(std::function<Vec2()> fn);
@@ -70,14 +66,18 @@ private:
   std::unique_ptr<CanvasCache> cache_;
 };
 
-class CanvasGroup : public Component {
+class CanvasGroup : public Cloneable<CanvasGroup> {
 public:
   float alpha = 1.f;
   bool interactable = true;
   bool blocksRaycasts = true;
   bool ignoreParentGroups = false;
-  void load(const nlohmann::json& fields) override;
-  std::unique_ptr<Component> clone() const override { return std::make_unique<CanvasGroup>(*this); }
+  void fields(FieldList& f) override {
+    f("alpha", alpha);
+    f("interactable", interactable);
+    f("blocksRaycasts", blocksRaycasts);
+    f("ignoreParentGroups", ignoreParentGroups);
+  }
 
   // The combined values for a node: alpha multiplies, the flags are false when any group says so.
   static float alphaOf(const Node& n);
@@ -86,10 +86,7 @@ public:
 };
 
 // Children outside this rect are neither drawn nor hit (scroll view viewports).
-class RectMask : public Component {
-public:
-  std::unique_ptr<Component> clone() const override { return std::make_unique<RectMask>(); }
-};
+class RectMask : public Cloneable<RectMask> {};
 
 // Anything drawn on a canvas. Hit by the UI raycast when raycastTarget is on.
 class Graphic : public Component {
@@ -109,27 +106,18 @@ public:
   // Visible enough to draw: active, enabled, not fully transparent.
   bool visibleNow() const;
 
-  void load(const nlohmann::json& fields) override;
+  // "color", "raycastTarget".
+  void fields(FieldList& f) override {
+    f("color", color_);
+    f("raycastTarget", raycastTarget);
+  }
 
 protected:
-  void copyGraphic(const Graphic& o) {
-    color_ = o.color_;
-    raycastTarget = o.raycastTarget;
-  }
   Color color_ = Color::white();
   Color tint_ = Color::white();
 };
 
 // Takes taps and draws nothing: covers a screen while it must not be touched.
-class InputBlocker : public Graphic {
-public:
-  std::unique_ptr<Component> clone() const override {
-    auto c = std::make_unique<InputBlocker>();
-    c->copyGraphic(*this);
-    return c;
-  }
-};
-
-Color parseColor(const nlohmann::json& j, Color fallback);
+class InputBlocker : public Cloneable<InputBlocker, Graphic> {};
 
 }  // namespace eng

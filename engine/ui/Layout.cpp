@@ -4,6 +4,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/DesignCanvas.h"
+
 namespace eng {
 
 void LayoutGroup::layout() {
@@ -57,25 +59,35 @@ void LayoutGroup::layout() {
   }
 }
 
-void LayoutGroup::load(const nlohmann::json& j) {
-  std::string k = j.value("kind", std::string());
-  if (k == "horizontal") kind = Kind::Horizontal;
-  else if (k == "vertical") kind = Kind::Vertical;
-  else if (k == "grid") kind = Kind::Grid;
-  if (auto it = j.find("padding"); it != j.end() && it->is_array() && it->size() == 4)
-    padding = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(), (*it)[3].get<float>()};
-  if (auto it = j.find("spacing"); it != j.end()) {
-    if (it->is_number()) spacing = {it->get<float>(), it->get<float>()};
-    else if (it->is_array() && it->size() == 2) spacing = {(*it)[0].get<float>(), (*it)[1].get<float>()};
+template <>
+struct FieldCodec<Padding> {
+  // [left, right, top, bottom]
+  static bool read(const nlohmann::json& j, Padding& p, std::string& why) {
+    if (!j.is_array() || j.size() != 4) return why = "expects [left, right, top, bottom]", false;
+    for (auto& v : j)
+      if (!v.is_number()) return why = "expects [left, right, top, bottom]", false;
+    p = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
+    return true;
   }
-  if (auto it = j.find("cellSize"); it != j.end() && it->is_array() && it->size() == 2)
-    cellSize = {(*it)[0].get<float>(), (*it)[1].get<float>()};
-  columns = j.value("columns", columns);
-  std::string a = j.value("align", std::string());
-  if (a == "center") align = ChildAlign::Center;
-  else if (a == "end") align = ChildAlign::End;
-  else if (a == "start") align = ChildAlign::Start;
-  fitContent = j.value("fitContent", fitContent);
+  static nlohmann::json write(const Padding& p) { return {p.left, p.right, p.top, p.bottom}; }
+};
+
+namespace {
+constexpr FieldNames<LayoutGroup::Kind> kKinds[] = {{"horizontal", LayoutGroup::Kind::Horizontal},
+                                                   {"vertical", LayoutGroup::Kind::Vertical},
+                                                   {"grid", LayoutGroup::Kind::Grid}};
+constexpr FieldNames<ChildAlign> kAligns[] = {
+    {"start", ChildAlign::Start}, {"center", ChildAlign::Center}, {"end", ChildAlign::End}};
+}  // namespace
+
+void LayoutGroup::fields(FieldList& f) {
+  f("kind", kind, kKinds);
+  f("padding", padding);
+  f("spacing", spacing);
+  f("cellSize", cellSize);
+  f("columns", columns);
+  f("align", align, kAligns);
+  f("fitContent", fitContent);
 }
 
 void SafeAreaFitter::apply() {
@@ -83,7 +95,7 @@ void SafeAreaFitter::apply() {
   applied_ = in;
   auto& rt = rectOf(node());
   UiRect pr = rt.parentRect();
-  float w = pr.w > 0 ? pr.w : 750.f, h = pr.h > 0 ? pr.h : 1334.f;
+  float w = pr.w > 0 ? pr.w : float(design::kWidth), h = pr.h > 0 ? pr.h : float(design::kHeight);
   rt.setAnchors({in.left / w, in.bottom / h}, {1.f - in.right / w, 1.f - in.top / h});
   rt.setSizeDelta({0, 0});
   rt.setAnchoredPosition({0, 0});

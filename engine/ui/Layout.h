@@ -13,7 +13,7 @@ struct Padding {
   float left = 0, right = 0, top = 0, bottom = 0;
 };
 
-class LayoutGroup : public Component {
+class LayoutGroup : public Cloneable<LayoutGroup> {
 public:
   enum class Kind { Horizontal, Vertical, Grid };
   Kind kind = Kind::Vertical;
@@ -30,17 +30,15 @@ public:
   void onStart() override { layout(); }
   // "kind": "horizontal" | "vertical" | "grid", "padding" [l, r, t, b], "spacing" (number or [x, y]),
   // "cellSize", "columns", "align" ("start" | "center" | "end"), "fitContent".
-  void load(const nlohmann::json& fields) override;
-  std::unique_ptr<Component> clone() const override { return std::make_unique<LayoutGroup>(*this); }
+  void fields(FieldList& f) override;
 };
 
 // Sets its node's anchors to the device's safe area inside the parent (the canvas).
-class SafeAreaFitter : public Component {
+class SafeAreaFitter : public Cloneable<SafeAreaFitter> {
 public:
   void apply();
   void onStart() override { apply(); }
   void onUpdate(float) override;
-  std::unique_ptr<Component> clone() const override { return std::make_unique<SafeAreaFitter>(); }
 
 private:
   SafeAreaInsets applied_{-1, -1, -1, -1};

@@ -11,14 +11,6 @@ std::atomic<uint64_t> g_layoutCounter{1};
 
 Vec2 lerp(Vec2 a, Vec2 b, Vec2 t) { return {a.x + (b.x - a.x) * t.x, a.y + (b.y - a.y) * t.y}; }
 
-bool readVec(const nlohmann::json& j, const char* key, Vec2& out) {
-  auto it = j.find(key);
-  if (it == j.end() || !it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number())
-    return false;
-  out = {(*it)[0].get<float>(), (*it)[1].get<float>()};
-  return true;
-}
-
 // Every RectTransform below a node with the anchored position it has now, parents first, so a
 // change of this rect can put them back where their anchors say.
 void captureBelow(Node& n, std::vector<std::pair<RectTransform*, Vec2>>& out) {
@@ -162,8 +154,8 @@ bool RectTransform::containsWorldPoint(Vec2 world) const {
 }
 
 
-void RectTransform::load(const nlohmann::json& j) {
-  if (auto it = j.find("anchor"); it != j.end() && it->is_string()) {
+void RectTransform::fields(FieldList& f) {
+  f("anchor", anchorMin_).loadOnly().reader([this](const nlohmann::json& j, std::string& why) {
     struct Preset { const char* name; Vec2 mn, mx; };
     static const Preset presets[] = {
         {"center", {0.5f, 0.5f}, {0.5f, 0.5f}}, {"stretch", {0, 0}, {1, 1}},
@@ -173,35 +165,27 @@ void RectTransform::load(const nlohmann::json& j) {
         {"bottomLeft", {0, 0}, {0, 0}},         {"bottomRight", {1, 0}, {1, 0}},
         {"topStretch", {0, 1}, {1, 1}},         {"bottomStretch", {0, 0}, {1, 0}},
         {"verticalStretch", {0.5f, 0}, {0.5f, 1}}, {"horizontalStretch", {0, 0.5f}, {1, 0.5f}}};
-    for (auto& p : presets)
-      if (*it == p.name) anchorMin_ = p.mn, anchorMax_ = p.mx;
-  }
-  readVec(j, "anchorMin", anchorMin_);
-  readVec(j, "anchorMax", anchorMax_);
-  readVec(j, "pivot", pivot_);
-  readVec(j, "sizeDelta", sizeDelta_);
-  if (j.contains("size")) {
-    Vec2 s;
-    if (readVec(j, "size", s)) sizeDelta_ = s;  // with point anchors size and sizeDelta agree
-  }
-  Vec2 pos;
+    if (j.is_string())
+      for (auto& p : presets)
+        if (j == p.name) {
+          anchorMin_ = p.mn, anchorMax_ = p.mx;
+          return true;
+        }
+    why = "expects an anchor preset name (\"center\", \"stretch\", \"topLeft\", ...)";
+    return false;
+  });
+  f("anchorMin", anchorMin_);
+  f("anchorMax", anchorMax_);
+  f("pivot", pivot_);
+  f("sizeDelta", sizeDelta_);
+  f("size", sizeDelta_).loadOnly();  // with point anchors size and sizeDelta agree
   // Scene files load components before they are attached: the position is applied on awake.
-  if (readVec(j, "anchoredPosition", pos)) loadedPosition_ = pos, hasLoadedPosition_ = true;
-  bump();
+  f("anchoredPosition", loadedPosition_).loadOnly().then([this] { hasLoadedPosition_ = true; });
 }
 
 void RectTransform::onAwake() {
   if (hasLoadedPosition_) setAnchoredPosition(loadedPosition_);
   hasLoadedPosition_ = false;
-}
-
-std::unique_ptr<Component> RectTransform::clone() const {
-  auto c = std::make_unique<RectTransform>();
-  c->anchorMin_ = anchorMin_;
-  c->anchorMax_ = anchorMax_;
-  c->pivot_ = pivot_;
-  c->sizeDelta_ = sizeDelta_;
-  return c;
 }
 
 }  // namespace eng

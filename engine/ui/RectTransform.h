@@ -15,7 +15,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/Math.h"
-#include "engine/scene/Node.h"
+#include "engine/scene/Fields.h"
 
 namespace eng {
 
@@ -28,7 +28,7 @@ struct UiRect {
   bool operator==(const UiRect&) const = default;
 };
 
-class RectTransform : public Component {
+class RectTransform : public Cloneable<RectTransform> {
 public:
   Vec2 anchorMin() const { return anchorMin_; }
   Vec2 anchorMax() const { return anchorMax_; }
@@ -71,11 +71,13 @@ public:
   // Bumped whenever size, anchors or pivot change here or above; caches (labels) compare it.
   uint64_t layoutVersion() const;
 
-  // "anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta" as [x, y] pairs;
-  // "anchor" as a shorthand name ("center", "stretch", "top", "bottom", "left", "right",
-  // "topLeft", "topRight", "bottomLeft", "bottomRight", "topStretch", "bottomStretch").
-  void load(const nlohmann::json& fields) override;
-  std::unique_ptr<Component> clone() const override;
+  // "anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta" (or "size") as [x, y]
+  // pairs; "anchor" as a shorthand name ("center", "stretch", "top", "bottom", "left", "right",
+  // "topLeft", "topRight", "bottomLeft", "bottomRight", "topStretch", "bottomStretch",
+  // "verticalStretch", "horizontalStretch"), read before the pairs. A clone takes its position
+  // from its node.
+  void fields(FieldList& f) override;
+  void fieldsLoaded() override { bump(); }
 
   // The RectTransform of a node, or nullptr.
   static RectTransform* of(const Node& n) { return n.getComponent<RectTransform>(); }

@@ -264,28 +264,6 @@ void ScrollView::onUpdate(float dt) {
   }
 }
 
-void ScrollView::load(const nlohmann::json& j) {
-  horizontal = j.value("horizontal", horizontal);
-  vertical = j.value("vertical", vertical);
-  elastic = j.value("elastic", elastic);
-  elasticity = j.value("elasticity", elasticity);
-  inertia = j.value("inertia", inertia);
-  decelerationRate = j.value("decelerationRate", decelerationRate);
-  contentPath_ = j.value("content", contentPath_);
-}
-
-std::unique_ptr<Component> ScrollView::clone() const {
-  auto c = std::make_unique<ScrollView>();
-  c->horizontal = horizontal;
-  c->vertical = vertical;
-  c->elastic = elastic;
-  c->elasticity = elasticity;
-  c->inertia = inertia;
-  c->decelerationRate = decelerationRate;
-  c->contentPath_ = contentPath_;
-  return c;
-}
-
 // ---------------- RecyclingList ----------------
 
 void RecyclingList::setTemplate(Node* t) {
@@ -448,14 +426,14 @@ void RecyclingList::onStart() {
 
 void RecyclingList::onLateUpdate(float) { layoutCells(); }
 
-void RecyclingList::load(const nlohmann::json& j) {
-  ScrollView::load(j);
-  templatePath_ = j.value("template", templatePath_);
-  cellSize = j.value("cellSize", cellSize);
-  spacing = j.value("spacing", spacing);
-  paddingStart = j.value("paddingStart", paddingStart);
-  paddingEnd = j.value("paddingEnd", paddingEnd);
-  count_ = std::max(0, j.value("count", count_));
+void RecyclingList::fields(FieldList& f) {
+  ScrollView::fields(f);
+  f("template", templatePath_);
+  f("cellSize", cellSize);
+  f("spacing", spacing);
+  f("paddingStart", paddingStart);
+  f("paddingEnd", paddingEnd);
+  f("count", count_).then([this] { count_ = std::max(0, count_); });
 }
 
 // ---------------- Carousel ----------------
@@ -529,16 +507,6 @@ void Carousel::onEndDrag(PointerData& e) {
   if (!wrap) target = std::clamp(target, 0, std::max(0, n - 1));
   else if (n > 0) target = ((target % n) + n) % n;
   goToPage(target, true);
-}
-
-void Carousel::load(const nlohmann::json& j) {
-  ScrollView::load(j);
-  horizontal = true;
-  vertical = false;
-  pageWidth = j.value("pageWidth", pageWidth);
-  snapDuration = j.value("snapDuration", snapDuration);
-  swipeThreshold = j.value("swipeThreshold", swipeThreshold);
-  wrap = j.value("wrap", wrap);
 }
 
 }  // namespace eng

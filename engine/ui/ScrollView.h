@@ -14,7 +14,7 @@
 
 namespace eng {
 
-class ScrollView : public Component, public DragHandler, public PointerDownHandler {
+class ScrollView : public Cloneable<ScrollView>, public DragHandler, public PointerDownHandler {
 public:
   bool horizontal = false;
   bool vertical = true;
@@ -58,8 +58,15 @@ public:
   void onUpdate(float dt) override;
   void onStart() override;
   // "horizontal", "vertical", "elastic", "elasticity", "inertia", "decelerationRate", "content" (child path).
-  void load(const nlohmann::json& fields) override;
-  std::unique_ptr<Component> clone() const override;
+  void fields(FieldList& f) override {
+    f("horizontal", horizontal);
+    f("vertical", vertical);
+    f("elastic", elastic);
+    f("elasticity", elasticity);
+    f("inertia", inertia);
+    f("decelerationRate", decelerationRate);
+    f("content", contentPath_);
+  }
 
   // How far the content must move (anchored pixels) to be back inside its range after a delta.
   Vec2 overscroll(Vec2 delta = {}) const;
@@ -121,7 +128,8 @@ public:
   void onStart() override;
   void onLateUpdate(float dt) override;
   // The ScrollView fields plus "template" (child path), "cellSize", "spacing", "paddingStart", "paddingEnd", "count".
-  void load(const nlohmann::json& fields) override;
+  void fields(FieldList& f) override;
+  // Its cells are made at run time from the template: a copy of the list would copy them too.
   std::unique_ptr<Component> clone() const override { return nullptr; }
 
 protected:
@@ -166,7 +174,16 @@ public:
   void onStart() override;
   void onBeginDrag(PointerData& e) override;
   void onEndDrag(PointerData& e) override;
-  void load(const nlohmann::json& fields) override;
+  // The ScrollView fields (always horizontal) plus "pageWidth", "snapDuration", "swipeThreshold", "wrap".
+  void fields(FieldList& f) override {
+    ScrollView::fields(f);
+    f("pageWidth", pageWidth);
+    f("snapDuration", snapDuration);
+    f("swipeThreshold", swipeThreshold);
+    f("wrap", wrap);
+  }
+  void fieldsLoaded() override { horizontal = true, vertical = false; }
+  // Pages are laid out at run time; a copy would start on the wrong page.
   std::unique_ptr<Component> clone() const override { return nullptr; }
 
 private:

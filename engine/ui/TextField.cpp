@@ -112,21 +112,13 @@ void TextField::onDestroy() {
   }
 }
 
-void TextField::load(const nlohmann::json& j) {
-  maxLength = j.value("maxLength", maxLength);
-  interactable = j.value("interactable", interactable);
-  if (j.contains("text") && j["text"].is_string()) {
-    text_ = cleanLine(j["text"].get<std::string>());
+void TextField::fields(FieldList& f) {
+  f("maxLength", maxLength);
+  f("interactable", interactable);
+  f("text", text_).then([this] {
+    text_ = cleanLine(text_);
     if (maxLength > 0) text_ = utf8Truncate(text_, size_t(maxLength));
-  }
-}
-
-std::unique_ptr<Component> TextField::clone() const {
-  auto c = std::make_unique<TextField>();
-  c->maxLength = maxLength;
-  c->interactable = interactable;
-  c->text_ = text_;
-  return c;
+  });
 }
 
 }  // namespace eng

@@ -13,7 +13,7 @@
 
 namespace eng {
 
-class TextField : public Component, public PointerClickHandler {
+class TextField : public Cloneable<TextField>, public PointerClickHandler {
 public:
   int maxLength = 0;  // 0: no limit
   bool interactable = true;
@@ -38,9 +38,8 @@ public:
   void onUpdate(float dt) override;
   void onDisable() override;
   void onDestroy() override;
-  // "maxLength", "text", "interactable".
-  void load(const nlohmann::json& fields) override;
-  std::unique_ptr<Component> clone() const override;
+  // "maxLength", "text" (one line, clipped to maxLength), "interactable".
+  void fields(FieldList& f) override;
 
 private:
   void show();

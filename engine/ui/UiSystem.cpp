@@ -12,7 +12,6 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ScrollView.h"
-#include "engine/ui/Showcase.h"
 #include "engine/ui/TextField.h"
 #include "engine/ui/Widgets.h"
 
@@ -37,7 +36,6 @@ void registerUiComponents() {
   registerComponentType<BoxCollider2D>("BoxCollider2D");
   registerComponentType<CircleCollider2D>("CircleCollider2D");
   registerComponentType<PolygonCollider2D>("PolygonCollider2D");
-  registerComponentType<ShowcaseController>("ShowcaseController");
 }
 
 void installUi(App& app, RenderSystem* rs) {

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "engine/core/Log.h"
+#include "engine/render/SpriteField.h"
 #include "engine/core/Resources.h"
 #include "engine/locale/Localization.h"
 #include "engine/render/Texture.h"
@@ -244,46 +245,53 @@ void UiImage::drawUi(UiPainter& painter) {
   painter.quad(tex, tw, th, src, corners, c);
 }
 
-void UiImage::load(const nlohmann::json& j) {
-  Graphic::load(j);
-  if (auto it = j.find("sprite"); it != j.end() && it->is_string()) {
-    spriteRef_ = *it;
-    sprite_ = loadUiSprite(spriteRef_);
-    if (auto colon = spriteRef_.find(':'); colon != std::string::npos && !j.contains("border"))
-      if (auto atlas = SpriteAtlas::load(spriteRef_.substr(0, colon))) border = atlas->border(spriteRef_.substr(colon + 1));
+namespace {
+constexpr FieldNames<UiImage::Type> kImageTypes[] = {
+    {"simple", UiImage::Type::Simple}, {"sliced", UiImage::Type::Sliced}, {"filled", UiImage::Type::Filled}};
+constexpr FieldNames<UiImage::FillMethod> kFillMethods[] = {
+    {"horizontal", UiImage::FillMethod::Horizontal}, {"vertical", UiImage::FillMethod::Vertical}};
+constexpr FieldNames<HAlign> kHAligns[] = {{"left", HAlign::Left}, {"center", HAlign::Center}, {"right", HAlign::Right}};
+constexpr FieldNames<VAlign> kVAligns[] = {{"top", VAlign::Top}, {"middle", VAlign::Middle}, {"bottom", VAlign::Bottom}};
+}  // namespace
+
+template <>
+struct FieldCodec<SliceBorder> {
+  // [left, bottom, right, top] in picture pixels.
+  static bool read(const nlohmann::json& j, SliceBorder& b, std::string& why) {
+    if (!j.is_array() || j.size() != 4) return why = "expects [left, bottom, right, top]", false;
+    for (auto& v : j)
+      if (!v.is_number()) return why = "expects [left, bottom, right, top]", false;
+    b = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
+    return true;
   }
-  std::string t = j.value("imageType", std::string());  // "type" names the component
-  if (t == "sliced") type = Type::Sliced;
-  else if (t == "filled") type = Type::Filled;
-  else if (t == "simple") type = Type::Simple;
-  if (j.value("fillMethod", std::string()) == "vertical") fillMethod = FillMethod::Vertical;
-  fillAmount = j.value("fillAmount", fillAmount);
-  fillFromEnd = j.value("fillFromEnd", fillFromEnd);
-  preserveAspect = j.value("preserveAspect", preserveAspect);
-  alphaHitThreshold = j.value("alphaHitThreshold", alphaHitThreshold);
-  if (auto it = j.find("border"); it != j.end() && it->is_array() && it->size() == 4)
-    border = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(), (*it)[3].get<float>()};
-  nativeSizeOnAwake_ = j.value("nativeSize", false);
+  static nlohmann::json write(const SliceBorder& b) { return {b.l, b.b, b.r, b.t}; }
+};
+
+void UiImage::fields(FieldList& f) {
+  Graphic::fields(f);
+  // Before "border", so a border written in the scene wins over the atlas's.
+  f("sprite", sprite_).reader([this](const nlohmann::json& j, std::string& why) {
+    if (!j.is_string()) return why = "expects a sprite reference", false;
+    spriteRef_ = j.get<std::string>();
+    sprite_ = spriteRef_.empty() ? nullptr : loadUiSprite(spriteRef_);
+    if (auto colon = spriteRef_.find(':'); colon != std::string::npos)
+      if (auto atlas = SpriteAtlas::load(spriteRef_.substr(0, colon))) border = atlas->border(spriteRef_.substr(colon + 1));
+    return true;
+  });
+  f.state(spriteRef_);
+  f("imageType", type, kImageTypes);  // "type" names the component
+  f("fillMethod", fillMethod, kFillMethods);
+  f("fillAmount", fillAmount);
+  f("fillFromEnd", fillFromEnd);
+  f("preserveAspect", preserveAspect);
+  f("alphaHitThreshold", alphaHitThreshold);
+  f("border", border);
+  f("nativeSize", nativeSizeOnAwake_).loadOnly();
 }
 
 void UiImage::onAwake() {
   if (nativeSizeOnAwake_) setNativeSize();
   nativeSizeOnAwake_ = false;
-}
-
-std::unique_ptr<Component> UiImage::clone() const {
-  auto c = std::make_unique<UiImage>();
-  c->copyGraphic(*this);
-  c->sprite_ = sprite_;
-  c->spriteRef_ = spriteRef_;
-  c->type = type;
-  c->fillMethod = fillMethod;
-  c->fillAmount = fillAmount;
-  c->fillFromEnd = fillFromEnd;
-  c->preserveAspect = preserveAspect;
-  c->border = border;
-  c->alphaHitThreshold = alphaHitThreshold;
-  return c;
 }
 
 // ---- label ----
@@ -337,31 +345,16 @@ void Label::drawUi(UiPainter& painter) {
   painter.quad(texture_.get(), image_.width, image_.height, {0, 0, image_.width, image_.height}, corners, c);
 }
 
-void Label::load(const nlohmann::json& j) {
-  Graphic::load(j);
-  raycastTarget = j.value("raycastTarget", false);
-  if (auto it = j.find("text"); it != j.end() && it->is_string()) text_ = *it;
-  style_.fontSize = j.value("fontSize", style_.fontSize);
-  std::string a = j.value("align", std::string());
-  if (a == "left") style_.hAlign = HAlign::Left;
-  else if (a == "center") style_.hAlign = HAlign::Center;
-  else if (a == "right") style_.hAlign = HAlign::Right;
-  std::string v = j.value("valign", std::string());
-  if (v == "top") style_.vAlign = VAlign::Top;
-  else if (v == "middle") style_.vAlign = VAlign::Middle;
-  else if (v == "bottom") style_.vAlign = VAlign::Bottom;
-  style_.wrap = j.value("wrap", style_.wrap);
-  style_.bestFit = j.value("bestFit", style_.bestFit);
-  style_.minFontSize = j.value("minFontSize", style_.minFontSize);
-  style_.lineSpacing = j.value("lineSpacing", style_.lineSpacing);
-}
-
-std::unique_ptr<Component> Label::clone() const {
-  auto c = std::make_unique<Label>();
-  c->copyGraphic(*this);
-  c->text_ = text_;
-  c->style_ = style_;
-  return c;
+void Label::fields(FieldList& f) {
+  Graphic::fields(f);
+  f("text", text_);
+  f("fontSize", style_.fontSize);
+  f("align", style_.hAlign, kHAligns);
+  f("valign", style_.vAlign, kVAligns);
+  f("wrap", style_.wrap);
+  f("bestFit", style_.bestFit);
+  f("minFontSize", style_.minFontSize);
+  f("lineSpacing", style_.lineSpacing);
 }
 
 // ---- localized text ----
@@ -373,7 +366,6 @@ void LocalizedText::setEntry(std::string e) {
 
 void LocalizedText::setArgument(std::string a) {
   argument_ = std::move(a);
-  hasArgument_ = true;
   refresh();
 }
 
@@ -389,9 +381,9 @@ void LocalizedText::refresh() {
     if (reported.insert(entry_).second) logError("No string-table entry \"", entry_, "\" (LocalizedText on ", node().path(), ")");
   }
   std::string t = localization().text(entry_);
-  if (hasArgument_)
-    for (size_t p = t.find("XXX"); p != std::string::npos; p = t.find("XXX", p + argument_.size()))
-      t.replace(p, 3, argument_);
+  if (argument_)
+    for (size_t p = t.find("XXX"); p != std::string::npos; p = t.find("XXX", p + argument_->size()))
+      t.replace(p, 3, *argument_);
   label->setText(std::move(t));
 }
 
@@ -404,22 +396,6 @@ void LocalizedText::onEnable() {
 void LocalizedText::onDisable() {
   if (listener_) localization().languageChanged.remove(listener_);
   listener_ = 0;
-}
-
-void LocalizedText::load(const nlohmann::json& j) {
-  entry_ = j.value("entry", entry_);
-  if (j.contains("argument") && j["argument"].is_string()) {
-    argument_ = j["argument"];
-    hasArgument_ = true;
-  }
-}
-
-std::unique_ptr<Component> LocalizedText::clone() const {
-  auto c = std::make_unique<LocalizedText>();
-  c->entry_ = entry_;
-  c->argument_ = argument_;
-  c->hasArgument_ = hasArgument_;
-  return c;
 }
 
 // ---- button ----
@@ -475,26 +451,6 @@ void Button::click() {
   // Copy first: a handler may replace the button's handlers.
   auto fn = onClick_;
   if (fn) fn();
-}
-
-void Button::load(const nlohmann::json& j) {
-  interactable_ = j.value("interactable", interactable_);
-  targetPath_ = j.value("target", targetPath_);
-  if (j.contains("pressedTint")) pressedTint = parseColor(j["pressedTint"], pressedTint);
-  if (j.contains("disabledTint")) disabledTint = parseColor(j["disabledTint"], disabledTint);
-}
-
-std::unique_ptr<Component> Button::clone() const {
-  auto c = std::make_unique<Button>();
-  c->interactable_ = interactable_;
-  c->targetPath_ = targetPath_;
-  c->normalTint = normalTint;
-  c->pressedTint = pressedTint;
-  c->disabledTint = disabledTint;
-  c->onClick_ = onClick_;
-  c->onPress_ = onPress_;
-  c->onRelease_ = onRelease_;
-  return c;
 }
 
 }  // namespace eng

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/scene/ColorTarget.h"
@@ -45,7 +46,7 @@ private:
 // Sprite by reference: "atlas:sprite" from an atlas, anything else a picture resource.
 std::shared_ptr<Sprite> loadUiSprite(const std::string& ref);
 
-class UiImage : public Graphic, public ColorTarget {
+class UiImage : public Cloneable<UiImage, Graphic>, public ColorTarget {
 public:
   enum class Type { Simple, Sliced, Filled };
   enum class FillMethod { Horizontal, Vertical };
@@ -70,11 +71,11 @@ public:
   void setColor(Color c) override { Graphic::setColor(c); }
   bool hitTestLocal(Vec2 local) const override;
   void drawUi(UiPainter& painter) override;
-  // "sprite" (reference, see loadUiSprite), "color", "imageType" ("simple" | "sliced" | "filled"),
-  // "fillMethod", "fillAmount", "border" [l, b, r, t], "preserveAspect", "alphaHitThreshold",
-  // "nativeSize", "raycastTarget".
-  void load(const nlohmann::json& fields) override;
-  std::unique_ptr<Component> clone() const override;
+  // "sprite" (reference, see loadUiSprite; an atlas sprite brings its border), "color",
+  // "imageType" ("simple" | "sliced" | "filled"), "fillMethod" ("horizontal" | "vertical"),
+  // "fillAmount", "fillFromEnd", "border" [l, b, r, t], "preserveAspect", "alphaHitThreshold",
+  // "nativeSize" (size the rect to the picture once it joins its node), "raycastTarget".
+  void fields(FieldList& f) override;
 
 private:
   void onAwake() override;
@@ -83,7 +84,7 @@ private:
   bool nativeSizeOnAwake_ = false;
 };
 
-class Label : public Graphic, public ColorTarget {
+class Label : public Cloneable<Label, Graphic>, public ColorTarget {
 public:
   Label();
   ~Label() override;
@@ -105,8 +106,7 @@ public:
   void drawUi(UiPainter& painter) override;
   // "text", "fontSize", "color", "align" ("left" | "center" | "right"), "valign" ("top" | "middle" |
   // "bottom"), "wrap", "bestFit", "minFontSize", "lineSpacing", "raycastTarget" (off by default).
-  void load(const nlohmann::json& fields) override;
-  std::unique_ptr<Component> clone() const override;
+  void fields(FieldList& f) override;
 
 private:
   std::string text_;
@@ -123,7 +123,7 @@ private:
 
 // Keeps a label on its node showing a localized entry; "XXX" in the text is replaced by `argument`
 // when one is set. Refreshes whenever the locale changes.
-class LocalizedText : public Component {
+class LocalizedText : public Cloneable<LocalizedText> {
 public:
   void setEntry(std::string entry);
   const std::string& entry() const { return entry_; }
@@ -132,16 +132,19 @@ public:
   void onEnable() override;
   void onDisable() override;
   void onDestroy() override { onDisable(); }
-  void load(const nlohmann::json& fields) override;
-  std::unique_ptr<Component> clone() const override;
+  // "entry" (a string-table key) and "argument" (the text put in place of "XXX").
+  void fields(FieldList& f) override {
+    f("entry", entry_);
+    f("argument", argument_);
+  }
 
 private:
-  std::string entry_, argument_;
-  bool hasArgument_ = false;
+  std::string entry_;
+  std::optional<std::string> argument_;
   int listener_ = 0;
 };
 
-class Button : public Component, public PointerDownHandler, public PointerUpHandler, public PointerClickHandler {
+class Button : public Cloneable<Button>, public PointerDownHandler, public PointerUpHandler, public PointerClickHandler {
 public:
   bool interactable() const { return interactable_; }
   void setInteractable(bool on);
@@ -165,9 +168,18 @@ public:
   void onPointerUp(PointerData& e) override;
   void onPointerClick(PointerData& e) override;
   void onEnable() override { applyLook(); }
-  // "interactable", "target" (child path), "pressedTint", "disabledTint".
-  void load(const nlohmann::json& fields) override;
-  std::unique_ptr<Component> clone() const override;
+  // "interactable", "target" (child path), "normalTint", "pressedTint", "disabledTint"; a clone
+  // keeps the handlers.
+  void fields(FieldList& f) override {
+    f("interactable", interactable_);
+    f("target", targetPath_);
+    f("normalTint", normalTint);
+    f("pressedTint", pressedTint);
+    f("disabledTint", disabledTint);
+    f.state(onClick_);
+    f.state(onPress_);
+    f.state(onRelease_);
+  }
 
 private:
   void applyLook();

@@ -133,37 +133,16 @@ bool Loading::onAnimationEvent(std::string_view function, std::optional<int>) {
   return true;
 }
 
-void Loading::load(const nlohmann::json& f) {
-  auto str = [&](const char* k, std::string& out) {
-    if (auto it = f.find(k); it != f.end() && it->is_string()) out = it->get<std::string>();
-  };
-  str("backgroundInternational", backgroundInternational);
-  str("backgroundIndia", backgroundIndia);
-  str("backgroundIndonesia", backgroundIndonesia);
-  str("background", backgroundPath);
-  str("description", descriptionPath);
-  str("version", versionPath);
-  str("loadingParticle", particlePath);
-  str("progress", progressPath);
-  if (auto it = f.find("descriptions"); it != f.end() && it->is_array()) {
-    descriptions.clear();
-    for (auto& d : *it)
-      if (d.is_string()) descriptions.push_back(d.get<std::string>());
-  }
-}
-
-std::unique_ptr<eng::Component> Loading::clone() const {
-  auto c = std::make_unique<Loading>();
-  c->backgroundInternational = backgroundInternational;
-  c->backgroundIndia = backgroundIndia;
-  c->backgroundIndonesia = backgroundIndonesia;
-  c->descriptions = descriptions;
-  c->backgroundPath = backgroundPath;
-  c->descriptionPath = descriptionPath;
-  c->versionPath = versionPath;
-  c->particlePath = particlePath;
-  c->progressPath = progressPath;
-  return c;
+void Loading::fields(eng::FieldList& f) {
+  f("backgroundInternational", backgroundInternational);
+  f("backgroundIndia", backgroundIndia);
+  f("backgroundIndonesia", backgroundIndonesia);
+  f("descriptions", descriptions);
+  f("background", backgroundPath);
+  f("description", descriptionPath);
+  f("version", versionPath);
+  f("loadingParticle", particlePath);
+  f("progress", progressPath);
 }
 
 }  // namespace stylora

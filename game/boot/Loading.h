@@ -12,6 +12,7 @@
 
 #include "engine/motion/Animator.h"
 #include "engine/routine/Routine.h"
+#include "engine/scene/Fields.h"
 #include "engine/scene/SingleInstance.h"
 
 namespace eng {
@@ -23,7 +24,7 @@ class ParticleSystem;
 
 namespace stylora {
 
-class Loading : public eng::SingleInstance<Loading>, public eng::AnimationEventReceiver {
+class Loading : public eng::Cloneable<Loading, eng::SingleInstance<Loading>>, public eng::AnimationEventReceiver {
 public:
   static constexpr const char* LAST_COUNTRY = "LAST_COUNTRY";
 
@@ -53,8 +54,9 @@ public:
   void onInstanceAwake() override;
   void onStart() override;
   void onUpdate(float dt) override;
-  void load(const nlohmann::json& fields) override;
-  std::unique_ptr<eng::Component> clone() const override;
+  // "backgroundInternational", "backgroundIndia", "backgroundIndonesia", "descriptions" (string-table
+  // keys), "background", "description", "version", "loadingParticle", "progress" (node paths).
+  void fields(eng::FieldList& f) override;
 
   const std::shared_ptr<eng::AsyncSceneLoad>& asyncLoad() const { return asyncLoad_; }
 

@@ -129,39 +129,19 @@ bool Transistion::onAnimationEvent(std::string_view function, std::optional<int>
   return true;
 }
 
-void Transistion::load(const nlohmann::json& f) {
-  auto str = [&](const char* k, std::string& out) {
-    if (auto it = f.find(k); it != f.end() && it->is_string()) out = it->get<std::string>();
-  };
-  str("cover", coverPath);
-  str("taskNameText", taskNamePath);
-  str("opponentText", opponentTextPath);
-  str("opponentImage", opponentImagePath);
-  str("playerText", playerTextPath);
-  str("playerAvatar", playerAvatarPath);
-  str("particle", particlePath);
-  str("bannerBackground", bannerPath);
-  str("taskPanel", taskPanelPath);
-  str("avatarPrefix", avatarPrefix);
-  str("matchScene", matchScene);
-  if (auto it = f.find("outSeconds"); it != f.end() && it->is_number()) outSeconds = it->get<float>();
-}
-
-std::unique_ptr<eng::Component> Transistion::clone() const {
-  auto c = std::make_unique<Transistion>();
-  c->coverPath = coverPath;
-  c->taskNamePath = taskNamePath;
-  c->opponentTextPath = opponentTextPath;
-  c->opponentImagePath = opponentImagePath;
-  c->playerTextPath = playerTextPath;
-  c->playerAvatarPath = playerAvatarPath;
-  c->particlePath = particlePath;
-  c->bannerPath = bannerPath;
-  c->taskPanelPath = taskPanelPath;
-  c->avatarPrefix = avatarPrefix;
-  c->matchScene = matchScene;
-  c->outSeconds = outSeconds;
-  return c;
+void Transistion::fields(eng::FieldList& f) {
+  f("cover", coverPath);
+  f("taskNameText", taskNamePath);
+  f("opponentText", opponentTextPath);
+  f("opponentImage", opponentImagePath);
+  f("playerText", playerTextPath);
+  f("playerAvatar", playerAvatarPath);
+  f("particle", particlePath);
+  f("bannerBackground", bannerPath);
+  f("taskPanel", taskPanelPath);
+  f("avatarPrefix", avatarPrefix);
+  f("matchScene", matchScene);
+  f("outSeconds", outSeconds);
 }
 
 }  // namespace stylora

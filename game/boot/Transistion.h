@@ -12,6 +12,7 @@
 
 #include "engine/motion/Animator.h"
 #include "engine/routine/Routine.h"
+#include "engine/scene/Fields.h"
 #include "engine/scene/SingleInstance.h"
 
 namespace eng {
@@ -20,7 +21,8 @@ class AsyncSceneLoad;
 
 namespace stylora {
 
-class Transistion : public eng::SingleInstance<Transistion>, public eng::AnimationEventReceiver {
+class Transistion : public eng::Cloneable<Transistion, eng::SingleInstance<Transistion>>,
+                    public eng::AnimationEventReceiver {
 public:
   enum class State { Idle, Covering, Covered, Uncovering };
 
@@ -54,8 +56,10 @@ public:
   bool onAnimationEvent(std::string_view function, std::optional<int> intArg) override;
   void onInstanceAwake() override;
   void onStart() override;
-  void load(const nlohmann::json& fields) override;
-  std::unique_ptr<eng::Component> clone() const override;
+  // "cover", "taskNameText", "opponentText", "opponentImage", "playerText", "playerAvatar",
+  // "particle", "bannerBackground", "taskPanel" (node paths), "avatarPrefix", "matchScene",
+  // "outSeconds".
+  void fields(eng::FieldList& f) override;
 
 private:
   void fill();

@@ -150,24 +150,13 @@ void CurrencyFly::onStart() {
   if (particle && !particle->sprite) particle->sprite = eng::loadUiSprite(type == kHard ? "ui:icon_hard" : "ui:icon_soft");
 }
 
-void CurrencyFly::load(const nlohmann::json& f) {
-  type = f.value("currencyType", type);
-  height = f.value("height", height);
-  startIconPath_ = f.value("startIcon", std::string());
-  startTextPath_ = f.value("startText", std::string());
-  destinationPath_ = f.value("destination", std::string());
-  destinationTextPath_ = f.value("destinationText", std::string());
-}
-
-std::unique_ptr<eng::Component> CurrencyFly::clone() const {
-  auto c = std::make_unique<CurrencyFly>();
-  c->type = type;
-  c->height = height;
-  c->startIconPath_ = startIconPath_;
-  c->startTextPath_ = startTextPath_;
-  c->destinationPath_ = destinationPath_;
-  c->destinationTextPath_ = destinationTextPath_;
-  return c;
+void CurrencyFly::fields(eng::FieldList& f) {
+  f("currencyType", type);
+  f("height", height);
+  f("startIcon", startIconPath_);
+  f("startText", startTextPath_);
+  f("destination", destinationPath_);
+  f("destinationText", destinationTextPath_);
 }
 
 }  // namespace stylora

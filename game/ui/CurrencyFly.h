@@ -15,7 +15,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/routine/Routine.h"
-#include "engine/scene/Node.h"
+#include "engine/scene/Fields.h"
 
 namespace eng {
 class ParticleSystem;
@@ -25,7 +25,7 @@ namespace stylora {
 
 class Counting;
 
-class CurrencyFly : public eng::Component {
+class CurrencyFly : public eng::Cloneable<CurrencyFly> {
 public:
   static constexpr int kHard = 1;
 
@@ -59,8 +59,7 @@ public:
 
   void onStart() override;
   // "currencyType" (the field `type`), "height", and node paths "startIcon", "startText", "destination", "destinationText".
-  void load(const nlohmann::json& fields) override;
-  std::unique_ptr<eng::Component> clone() const override;
+  void fields(eng::FieldList& f) override;
 
 private:
   eng::Routine Flight(int amount, bool scaleOnFly, std::function<void()> callback);

@@ -98,7 +98,7 @@ TEST_F(SceneTest, BadScenesAreRefusedAndTheActiveSceneStays) {
   ASSERT_TRUE(scenes().loadScene("GamePlay"));
   frames(1, 0.02);
   // A component whose fields do not fit is reported and keeps its defaults; the scene still loads.
-  EXPECT_TRUE(log.contains("Component TestProbe on Judge has bad fields"));
+  EXPECT_TRUE(log.contains("Scene field error: scenes/GamePlay: node Judge: TestProbe."));
   ASSERT_NE(scenes().activeScene()->find("Judge")->getComponent<TestProbe>(), nullptr);
   EXPECT_FALSE(scenes().loadScene("Nowhere"));
   EXPECT_FALSE(scenes().loadScene("Broken"));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/render/SortingGroup.h"
+#include "game/boot/SortingLayers.h"
 #include "tests/render/RenderFixture.h"
 
 namespace eng {
@@ -76,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"a", "", "Default", 1}, {"b", "", "Default", 1}, {"c", "a", "Default", 1}},
                   {"a", "c", "b"}},
         OrderCase{"result scene: loser behind winner, backdrop behind both, winner's shadow visible",
-                  {{"background", "", "PlayerLose", kBehindModelsOrder},
+                  {{"background", "", "PlayerLose", stylora::kBehindModelsOrder},
                    {"player", "", "PlayerLose", 5},
                    {"playerBack", "", "PlayerLose", -30},
                    {"competitor", "", "Bot Competitor", 5},
@@ -87,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"competitor", "", "Bot Competitor", 5},
                    {"player", "", "DressUp", 5},
                    {"shadow", "", "Default", 0},
-                   {"background", "", "PlayerLose", kBehindModelsOrder}},
+                   {"background", "", "PlayerLose", stylora::kBehindModelsOrder}},
                   {"background", "shadow", "competitor", "player"}},
         OrderCase{"a group sorts as one unit by its own layer and order",
                   {{"lipsGroup", "", "", 0, true, "DressUp", 21},

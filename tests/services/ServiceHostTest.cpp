@@ -82,6 +82,20 @@ TEST(ServiceHostPrefab, HoldsEveryRegisteredServiceOnANodeOfItsOwn) {
   for (const auto& name : names) EXPECT_TRUE(eng::isComponentTypeRegistered(name)) << name;
 }
 
+// `--scene X` starts any scene directly: each game scene must bring the host itself. The engine's
+// own test scene is no game scene and holds no service.
+TEST(ServiceHostPrefab, EveryGameSceneOfTheBuildListIncludesIt) {
+  const fs::path scenes = fs::path(STYLORA_SOURCE_DIR) / "assets/scenes";
+  for (const std::string name : readJson(scenes / "build.json").at("scenes")) {
+    if (name == "EngineTest" || !fs::exists(scenes / (name + ".json"))) continue;  // not written yet
+    SCOPED_TRACE(name);
+    int hosts = 0;
+    for (const auto& node : readJson(scenes / (name + ".json")).at("nodes"))
+      hosts += node.value("prefab", "") == stylora::kServicesPrefab;
+    EXPECT_EQ(hosts, 1);
+  }
+}
+
 // Whichever scene runs first (the boot scene, or any scene started with --scene) creates every
 // service; the copies of the scenes after it remove themselves and the first ones stay.
 TEST_F(ServiceHostTest, TheFirstSceneCreatesEveryServiceAndLaterScenesKeepThem) {

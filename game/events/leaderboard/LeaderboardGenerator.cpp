@@ -36,17 +36,6 @@ std::optional<std::vector<std::string>> namesFromJson(std::string_view text, std
   return out;
 }
 
-template <class T>
-void readField(const nlohmann::json& fields, const char* key, T& out) {
-  auto it = fields.find(key);
-  if (it == fields.end()) return;
-  try {
-    out = it->get<T>();
-  } catch (const nlohmann::json::exception&) {
-    eng::logWarning("LeaderboardGenerator: field ", key, " has the wrong type, kept its value");
-  }
-}
-
 }  // namespace
 
 LeaderboardGenerator::LeaderboardGenerator() : names(defaultNames()), avatars(defaultAvatars()) {}
@@ -135,14 +124,13 @@ void LeaderboardGenerator::onStart() {
   if (isGen) GeneratorJsonLeaderboard(_numday, _maxScoreInDay);
 }
 
-void LeaderboardGenerator::load(const nlohmann::json& fields) {
-  if (!fields.is_object()) return;
-  readField(fields, "names", names);
-  readField(fields, "avatars", avatars);
-  readField(fields, "isGen", isGen);
-  readField(fields, "_minScoreInDay", _minScoreInDay);
-  readField(fields, "_maxScoreInDay", _maxScoreInDay);
-  readField(fields, "_numday", _numday);
+void LeaderboardGenerator::fields(eng::FieldList& f) {
+  f("names", names);
+  f("avatars", avatars);
+  f("isGen", isGen);
+  f("_minScoreInDay", _minScoreInDay);
+  f("_maxScoreInDay", _maxScoreInDay);
+  f("_numday", _numday);
 }
 
 void LeaderboardGenerator::registerType() { eng::registerComponentType<LeaderboardGenerator>("LeaderboardGenerator"); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Random.h"
+#include "engine/scene/Fields.h"
 #include "engine/scene/SingleInstance.h"
 #include "game/events/leaderboard/EventLeaderboard.h"
 
@@ -38,8 +39,7 @@ public:
   GenLeaderboardModel Generate(int numDay, int maxScoreInDay, eng::Random& rng) const;
 
   void onStart() override;
-  // Scene fields: names, avatars, isGen, _minScoreInDay, _maxScoreInDay, _numday.
-  void load(const nlohmann::json& fields) override;
+  void fields(eng::FieldList& f) override;
 
   static void registerType();
   static const std::vector<std::string>& defaultAvatars();

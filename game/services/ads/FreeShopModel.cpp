@@ -176,21 +176,6 @@ void FreeShopModel::onUpdate(float) {
   }
 }
 
-void FreeShopModel::load(const nlohmann::json& f) {
-  flyPath_ = f.value("fly", std::string());
-  activeSprite = f.value("activeSprite", activeSprite);
-  inactiveSprite = f.value("inactiveSprite", inactiveSprite);
-}
-
-std::unique_ptr<eng::Component> FreeShopModel::clone() const {
-  auto c = std::make_unique<FreeShopModel>();
-  c->flyPath_ = flyPath_;
-  c->activeSprite = activeSprite;
-  c->inactiveSprite = inactiveSprite;
-  c->freeCoinPlacement = freeCoinPlacement;
-  return c;
-}
-
 std::vector<FreeShopModel*> BuildFreeOffers(eng::Node& container, const PackageDetail& detail, RewardedPlacement placement,
                                             const std::string& prefab) {
   for (auto& child : container.children())
@@ -207,6 +192,13 @@ std::vector<FreeShopModel*> BuildFreeOffers(eng::Node& container, const PackageD
     out.push_back(model);
   }
   return out;
+}
+
+void FreeShopModel::fields(eng::FieldList& f) {
+  f("fly", flyPath_);
+  f("activeSprite", activeSprite);
+  f("inactiveSprite", inactiveSprite);
+  f.state(freeCoinPlacement);
 }
 
 }  // namespace stylora

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/Node.h"
+#include "engine/scene/Fields.h"
 #include "game/data/catalog/Records.h"
 #include "game/services/ads/RewardedPlacement.h"
 #include "game/services/tracking/TrackingParameter.h"
@@ -42,7 +42,7 @@ RewardedPlacement freeCoinPlacementFor(ShopPlacement from, RewardedPlacement cur
 // The first free offer, when the setting has one (an empty list means no free offer).
 std::optional<FreeData> firstFreeOffer(const PackageDetail& detail);
 
-class FreeShopModel : public eng::Component {
+class FreeShopModel : public eng::Cloneable<FreeShopModel> {
 public:
   static constexpr const char* LAST_TIME_CLAIM_FREE_ADS = "LAST_TIME_CLAIM_FREE_ADS";
 
@@ -72,8 +72,7 @@ public:
   void onDisable() override;
   void onUpdate(float dt) override;
   // "fly" (node path of a CurrencyFly), "activeSprite", "inactiveSprite".
-  void load(const nlohmann::json& fields) override;
-  std::unique_ptr<eng::Component> clone() const override;
+  void fields(eng::FieldList& f) override;
 
 private:
   void showState();

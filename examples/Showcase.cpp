@@ -1,25 +1,21 @@
-#include "engine/ui/Showcase.h"
+#include "examples/Showcase.h"
 
 #include <cmath>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/audio/Audio.h"
 #include "engine/locale/Localization.h"
 #include "engine/motion/Animator.h"
 #include "engine/motion/Particles.h"
 #include "engine/motion/Tween.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/store/PrefStore.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/TextField.h"
 #include "engine/ui/Widgets.h"
 
-namespace eng {
+namespace examples {
 
-void ShowcaseController::load(const nlohmann::json& fields) {
-  music_ = fields.value("music", "");
-  tapSound_ = fields.value("tapSound", "");
-}
+using namespace eng;
 
 void ShowcaseController::onStart() {
   if (!music_.empty()) audio().playMusic(music_);
@@ -85,4 +81,6 @@ void ShowcaseController::onUpdate(float dt) {
   if (spinner_) spinner_->setLocalRotation(-time_ * 180.f);
 }
 
-}  // namespace eng
+void registerExampleComponents() { registerComponentType<ShowcaseController>("ShowcaseController"); }
+
+}  // namespace examples
