@@ -32,10 +32,10 @@ else
   server_cpus=""
   wrk_cpus=""
 fi
-pin() {  # cpus command...
+pin() {  # cpus command... (exec: started with &, $! is the program itself, so cleanup reaches it)
   local cpus="$1"
   shift
-  if [ -n "$cpus" ]; then taskset -c "$cpus" "$@"; else "$@"; fi
+  if [ -n "$cpus" ]; then exec taskset -c "$cpus" "$@"; else exec "$@"; fi
 }
 
 for tool in wrk nginx curl python3; do
@@ -111,7 +111,7 @@ http {
   }
 }
 CONF
-pin "$server_cpus" nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" 2>"$work/nginx/start.err" &
+pin "$server_cpus" nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" >"$work/nginx/start.out" 2>"$work/nginx/start.err" &
 nginx_pid=$!
 for _ in $(seq 100); do
   curl -fs -o /dev/null "http://127.0.0.1:$nginx_port/export/small.json" 2>/dev/null && break
@@ -187,6 +187,15 @@ for i in range(8):
     for s in trickle:
         try: s.send(b"X-Trickle-%d: x\r\n" % i)
         except OSError: pass
+held = 0
+for s in half + silent + trickle:
+    try:
+        held += s.recv(1, socket.MSG_DONTWAIT) != b""
+    except BlockingIOError:
+        held += 1
+    except OSError:
+        pass
+open(flag + ".held", "w").write("%d of %d still open at the end\n" % (held, 3 * each))
 for s in half + silent + trickle: s.close()
 PY
   slow_pid=$!
@@ -199,7 +208,7 @@ PY
     sleep 0.3
   done
   wait "$slow_pid" || true
-  printf '  %-15s %s\n' "$name" "$times"
+  printf '  %-15s %s   (slow clients: %s)\n' "$name" "$times" "$(cat "$work/slow.$name.held" 2>/dev/null || echo '?')"
 done
 esac
 

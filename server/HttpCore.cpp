@@ -211,6 +211,7 @@ struct Connection;
 
 namespace {
 struct WaitEntry {
+  Connection* raw;  // only to mark it as taken off the list, under the list's lock
   std::weak_ptr<Connection> connection;
   Clock::time_point since;
 };
@@ -310,7 +311,7 @@ struct Connection : std::enable_shared_from_this<Connection> {
   void enterWaiting() {
     state = State::Waiting;
     std::lock_guard lock(worker.waitingMutex);
-    waitIt = worker.waiting.insert(worker.waiting.end(), WaitEntry{weak_from_this(), Clock::now()});
+    waitIt = worker.waiting.insert(worker.waiting.end(), WaitEntry{this, weak_from_this(), Clock::now()});
     inWaiting = true;
   }
 
@@ -445,9 +446,11 @@ struct Connection : std::enable_shared_from_this<Connection> {
   void dispatch() {
     if (state == State::Closed) return;
     if (core.routes.blocking && core.routes.blocking(request)) {
-      asio::post(*core.blocking, [self = shared_from_this()] {
+      asio::post(*core.blocking, [self = shared_from_this()]() mutable {
         HttpReply r = self->handleSafely(self->request);
-        asio::post(self->worker.io, [self, r = std::move(r)]() mutable { self->send(std::move(r)); });
+        // The reference moves on with the reply: a connection must only ever end on its own loop.
+        asio::io_context& io = self->worker.io;
+        asio::post(io, [self = std::move(self), r = std::move(r)]() mutable { self->send(std::move(r)); });
       });
       return;
     }
@@ -601,9 +604,11 @@ void HttpCore::Impl::makeRoom(bool& refuse) {
       refuse = true;
       return;
     }
+    // Never lock() the victim here: holding the last reference on this thread would run its
+    // destructor away from its own loop.
     victim = best->waiting.front().connection;
+    best->waiting.front().raw->inWaiting = false;
     best->waiting.pop_front();
-    if (auto c = victim.lock()) c->inWaiting = false;
   }
   asio::post(best->io, [victim] {
     if (auto c = victim.lock())

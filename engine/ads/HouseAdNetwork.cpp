@@ -39,11 +39,9 @@ public:
 std::shared_ptr<Sprite> builtInPicture(const std::string& contentPath) {
   std::string name = contentPath;
   if (name.ends_with(".bytes")) name.resize(name.size() - 6);
-  auto bytes = readResourceBytes(name);
-  if (!bytes) return nullptr;
-  auto s = Sprite::fromBytes(*bytes, 100.f);
-  if (s) s->name = name;
-  return s;
+  if (!findResource(name)) return nullptr;
+  // Shared with everything else that shows this picture (the picture cache).
+  return Sprite::fromResource(name, 100.f);
 }
 
 int64_t localDay(int64_t localSeconds) { return localSeconds >= 0 ? localSeconds / 86400 : (localSeconds - 86399) / 86400; }
@@ -226,6 +224,8 @@ void HouseAdNetwork::tick(double realNow) {
   }
   if (showing_ && !opened_ && !ended_ && shownPictures_) {
     if (shownPictures_->failed) {
+      // A creative whose pictures do not arrive is not offered again in this run.
+      if (shown_) brokenCreatives_.insert(shown_->creative.id);
       endShow(true, "the creative " + (shown_ ? shown_->creative.id : std::string()) + " could not be shown");
     } else if (shownPictures_->pending == 0) {
       beginVideo();
@@ -241,8 +241,10 @@ void HouseAdNetwork::finishLoad() {
   int fill = pattern[size_t(loadAttempts_) % pattern.size()];
   ++loadAttempts_;
   std::vector<const AdCreative*> pool;
-  for (auto& c : settings_.creatives) pool.push_back(&c);
-  for (auto& c : serverCreatives_) pool.push_back(&c);
+  for (auto& c : settings_.creatives)
+    if (!brokenCreatives_.count(c.id)) pool.push_back(&c);
+  for (auto& c : serverCreatives_)
+    if (!brokenCreatives_.count(c.id)) pool.push_back(&c);
   if (!fill || pool.empty() || settings_.instances.empty()) {
     loaded_.reset();
     setAvailable(false, loadAttempts_ == 1);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -136,6 +137,7 @@ private:
   PictureLoader pictures_;
   ManifestLoader manifest_;
   std::vector<AdCreative> serverCreatives_;
+  std::set<std::string> brokenCreatives_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -211,7 +211,7 @@ void Texture::apply() {
     opaque_ = op;
   }
   // A stroke applies once a frame; a cache a few frames behind still finds its way back.
-  constexpr size_t kHistory = 16;
+  constexpr size_t kHistory = 64;
   if (history_.size() >= kHistory) history_.erase(history_.begin());
   history_.push_back({from, version_, changed});
 }

@@ -10,6 +10,7 @@
 #include "engine/ads/HouseAdNetwork.h"
 #include "engine/core/Log.h"
 #include "engine/time/Time.h"
+#include "engine/ui/Widgets.h"
 #include "game/data/settings/FirebaseController.h"
 #include "game/services/ads/Ads.h"
 #include "tests/settings/ServicesFixture.h"

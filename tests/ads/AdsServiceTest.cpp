@@ -1,6 +1,9 @@
 // The rewarded-ad service over the house network: placements, the pending reward, the loading
 // overlay, the first-day counter, revenue, the analytics parameters and the availability observers.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "engine/store/PrefStore.h"
 #include "engine/ui/Widgets.h"
@@ -17,7 +20,18 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-class AdsServiceTest : public testing_support::AdsTestBase {};
+class AdsServiceTest : public testing_support::AdsTestBase {
+protected:
+  // The loader's cache folder, one per test process, gone afterwards.
+  static std::filesystem::path cacheDir() {
+    return std::filesystem::temp_directory_path() / ("stylora-ads-cache-" + std::to_string(::getpid()));
+  }
+  void TearDown() override {
+    AdsTestBase::TearDown();
+    std::error_code ec;
+    std::filesystem::remove_all(cacheDir(), ec);
+  }
+};
 
 TEST(RewardedPlacementTest, BothTablesForEveryValueInTheMenuAndInAMatch) {
   struct Row {
@@ -71,7 +85,7 @@ TEST(RewardedPlacementTest, BothTablesForEveryValueInTheMenuAndInAMatch) {
 }
 
 TEST_F(AdsServiceTest, TheNamesAreWorkedOutAtEachCall) {
-  auto& loader = serviceNode("Loader").addComponent<stylora::LoadData>(std::filesystem::temp_directory_path() / "stylora-ads-cache");
+  auto& loader = serviceNode("Loader").addComponent<stylora::LoadData>(cacheDir());
   EXPECT_EQ(Ads::GetRewardedPlacementName(RewardedPlacement::FreeCoinAddCoin), "free_coin_add_coin_normal");
   loader.isEventMode = true;
   EXPECT_EQ(Ads::GetRewardedID(RewardedPlacement::HireItem), "hire_item_event");
@@ -230,7 +244,7 @@ TEST_F(AdsServiceTest, RevenueBelowTheThresholdWaitsInTheCacheUntilItAddsUp) {
 
 TEST_F(AdsServiceTest, RewardedReportsCarryTheirParametersInOrder) {
   auto& ads = serviceNode("Ads").addComponent<Ads>();
-  auto& loader = serviceNode("Loader").addComponent<stylora::LoadData>(std::filesystem::temp_directory_path() / "stylora-ads-cache");
+  auto& loader = serviceNode("Loader").addComponent<stylora::LoadData>(cacheDir());
   loader.topic.name = "Summer Beach";
   Ads::screens.currentItemId = [] { return std::optional<int>(10203); };
   Ads::screens.chestWatchCount = [] { return std::optional<int>(2); };

@@ -156,9 +156,11 @@ TEST_F(HouseNetworkTest, ABrokenServerCreativeIsAShowFailedNeverAFrozenOverlay) 
   ASSERT_EQ(net->serverCreatives().size(), 1u) << "a path out of the cache is refused";
   net->showRewardedVideo("chest");
   run(1);
-  EXPECT_EQ(events, (Strings{"unavailable", "failed", "available"})) << "and the next load goes on";
+  EXPECT_EQ(events, (Strings{"unavailable", "failed"}));
   EXPECT_EQ(video(), nullptr);
   EXPECT_FALSE(eng::gameTime().paused());
+  run(5);
+  EXPECT_FALSE(net->isRewardedVideoAvailable()) << "the broken creative is not offered again";
 }
 
 TEST_F(HouseNetworkTest, ItsDrawsNeverMoveTheGamesSeededRandom) {

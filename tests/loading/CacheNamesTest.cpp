@@ -27,6 +27,8 @@ TEST(DeviceCacheNames, OnlyContentNamesAreReadOrWritten) {
       {"topic_12.json", true},
       {"outfit_3.json", true},
       {"uploads/item/1/101.png.bytes", true},
+      {"house_ads.json", true},
+      {"house_ads2.json", false},
       {std::string(eng::RemoteConfig::kFileName), false},
       {std::string(eng::kPrefStoreFileName), false},
       {std::string(eng::kAnalyticsFileName), false},

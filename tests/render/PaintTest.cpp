@@ -112,7 +112,7 @@ TEST(Stamps, ApplyPublishesOnlyWhatWasPaintedSinceAVersion) {
   t.data()[0] = 1;
   t.apply();
   EXPECT_EQ(t.changedSince(afterA).w, 100);
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < 80; ++i) {
     t.stampDisc({50.f, 40.f}, 1.f, {0, 0, 1, 1});
     t.apply();
   }

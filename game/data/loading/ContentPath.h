@@ -36,4 +36,8 @@ DataFileKind dataFileKind(std::string_view fileName);
 std::string topicFileName(int topicId);
 std::string outfitFileName(int topicId);
 
+// The house ad network's list of extra creatives, a data file the content server exports beside
+// the catalog files.
+inline constexpr std::string_view kHouseAdsManifest = "house_ads.json";
+
 }  // namespace stylora

@@ -22,7 +22,7 @@ bool inside(const fs::path& outer, const fs::path& inner) {
 }  // namespace
 
 bool isCacheContentName(std::string_view name) {
-  if (name.starts_with("uploads/")) return true;
+  if (name.starts_with("uploads/") || name == kHouseAdsManifest) return true;
   return dataFileKind(name) != DataFileKind::Other && name.find('/') == std::string_view::npos;
 }
 

@@ -4,11 +4,11 @@
 //
 // Every name is checked by acceptContentPath and the resolved file must stay inside the folder even
 // through symbolic links, so a name from the server can never read or write anything else. Only
-// content names are taken (the task file, topic and outfit files, pictures under "uploads/"): the
-// folder also holds the activated remote settings, the preference store and the analytics queue,
-// which no download may ever replace. Writes go
-// through a temporary file and a rename: a crash mid-write leaves the previous copy or none, never a
-// truncated file a later run would trust.
+// content names are taken (the task file, topic and outfit files, the house-ad list, pictures
+// under "uploads/"): the folder also holds the activated remote settings, the preference store and
+// the analytics queue, which no download may ever replace. Writes go through a temporary file and
+// a rename: a crash mid-write leaves the previous copy or none, never a truncated file a later run
+// would trust.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -18,7 +18,8 @@
 
 namespace stylora {
 
-// "tasks.json", "topic_<id>.json", "outfit_<id>.json" (no folder), or a path under "uploads/".
+// "tasks.json", "topic_<id>.json", "outfit_<id>.json" (no folder), the house-ad list
+// "house_ads.json", or a path under "uploads/".
 bool isCacheContentName(std::string_view name);
 
 class DeviceCache {
