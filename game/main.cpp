@@ -73,6 +73,8 @@ int main(int argc, char** argv) {
   eng::audio().openWhenNeeded();
   app.addShutdownHook([] { eng::audio().silenceForExit(); });
 
-  // The App starts the device services in init and stops them when it goes.
-  return app.run();
+  // The App starts the device services in init and stops them in shutdown.
+  const int code = app.run();
+  app.shutdown();
+  eng::App::endProcess(code);
 }

@@ -65,17 +65,10 @@ void CompetitorModel::onInstanceAwake() {
   if (LoadData* ld = LoadData::instance()) taskTypes_ = ld->taskData.types;
   typeSprite.clear();
   spriteRenderers.clear();
-  eng::Node* root = node().root();
-  auto find = [&](const std::string& p) -> eng::Node* {
-    if (p.empty()) return nullptr;
-    eng::Node* n = root->find(p);
-    if (!n) eng::logError("CompetitorModel: no node \"", p, "\" in the scene");
-    return n;
-  };
   resolveRenderers(false);
   for (const Types& t : taskTypes_) items[t.id] = -1;
-  if (eng::Node* n = find(hatMaskPath_)) hatMask = n->getComponent<eng::SpriteMask>();
-  if (eng::Node* n = find(shoesMaskPath_)) shoesMask = n->getComponent<eng::SpriteMask>();
+  if (!hatMaskPath_.empty()) hatMask = bind<eng::SpriteMask>("/" + hatMaskPath_);
+  if (!shoesMaskPath_.empty()) shoesMask = bind<eng::SpriteMask>("/" + shoesMaskPath_);
 }
 
 void CompetitorModel::resolveRenderers(bool logMissing) {

@@ -86,8 +86,8 @@ void ItemController::onInstanceAwake() {
     typeIndex_ = indexTypes(taskTypes_);
   }
   resolveRenderers(false);
-  if (eng::Node* n = findFrom(node(), hatMaskPath_)) hatMask = n->getComponent<eng::SpriteMask>();
-  if (eng::Node* n = findFrom(node(), shoesMaskPath_)) shoesMask = n->getComponent<eng::SpriteMask>();
+  if (!hatMaskPath_.empty()) hatMask = bind<eng::SpriteMask>("/" + hatMaskPath_);
+  if (!shoesMaskPath_.empty()) shoesMask = bind<eng::SpriteMask>("/" + shoesMaskPath_);
   buildLists();
 }
 

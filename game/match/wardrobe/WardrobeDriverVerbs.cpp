@@ -65,7 +65,7 @@ std::string setUpMatch(int taskId, bool event) {
   if (!task) return "no task " + std::to_string(taskId);
   if (GameManager* gm = GameManager::instance()) {
     gm->GetValue();
-    auto settings = ld->settingsSource();
+    LoadDataSettings settings = ld->settingsSource ? ld->settingsSource() : currentLoadDataSettings();
     if (settings.groupTaskLevelData) {
       int wins = GameManager::winCount();
       for (const auto& [id, band] : *settings.groupTaskLevelData) {
