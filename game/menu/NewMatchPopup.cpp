@@ -707,9 +707,11 @@ void NewMatchPopup::ReadyBtn() {
 }
 
 void NewMatchPopup::fields(eng::FieldList& f) {
-  f("topicElementPrefab", topicElementPrefab), f("opponentSeconds", opponentSeconds);
-  f("beforeTopicSeconds", beforeTopicSeconds), f("coverRollSeconds", coverRollSeconds);
+  f("topicElementPrefab", topicElementPrefab);
+  // Timing of the opponent search, the topic cards and their highlight.
+  f("opponentSeconds", opponentSeconds), f("beforeTopicSeconds", beforeTopicSeconds), f("coverRollSeconds", coverRollSeconds);
   f("cardInterval", cardInterval), f("highlightStep", highlightStep), f("highlightBudget", highlightBudget);
+  // Where the card groups sit.
   f("oldGroupY", oldGroupY), f("newGroupY", newGroupY);
 }
 
