@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -62,24 +63,33 @@ struct FieldCodec<int> {
   static nlohmann::json write(int v) { return v; }
 };
 
-template <>
-struct FieldCodec<float> {
-  static bool read(const nlohmann::json& j, float& v, std::string& why) {
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+  static bool read(const nlohmann::json& j, T& v, std::string& why) {
     if (!j.is_number()) return why = "expects a number", false;
-    v = j.get<float>();
+    v = j.get<T>();
     return true;
   }
-  static nlohmann::json write(float v) { return v; }
+  static nlohmann::json write(T v) { return v; }
 };
 
-template <>
-struct FieldCodec<double> {
-  static bool read(const nlohmann::json& j, double& v, std::string& why) {
-    if (!j.is_number()) return why = "expects a number", false;
-    v = j.get<double>();
+// A fixed number of numbers, [a, b, c, d].
+bool readNumbers(const nlohmann::json& j, float* out, size_t count);
+
+// A struct of four floats written as one list in member order (paddings, slice borders):
+// f.as<FourNumbers<Padding>>("padding", padding).
+template <class T>
+struct FourNumbers {
+  static bool read(const nlohmann::json& j, T& v, std::string& why) {
+    float n[4];
+    if (!readNumbers(j, n, 4)) return why = "expects a list of four numbers", false;
+    v = T{n[0], n[1], n[2], n[3]};
     return true;
   }
-  static nlohmann::json write(double v) { return v; }
+  static nlohmann::json write(const T& v) {
+    const auto& [a, b, c, d] = v;
+    return {a, b, c, d};
+  }
 };
 
 template <>

@@ -132,18 +132,13 @@ bool Transistion::onAnimationEvent(std::string_view function, std::optional<int>
 }
 
 void Transistion::fields(eng::FieldList& f) {
-  f("cover", coverPath);
-  f("taskNameText", taskNamePath);
-  f("opponentText", opponentTextPath);
-  f("opponentImage", opponentImagePath);
-  f("playerText", playerTextPath);
-  f("playerAvatar", playerAvatarPath);
-  f("particle", particlePath);
-  f("bannerBackground", bannerPath);
-  f("taskPanel", taskPanelPath);
-  f("avatarPrefix", avatarPrefix);
-  f("matchScene", matchScene);
-  f("outSeconds", outSeconds);
+  // The nodes it fills.
+  f("cover", coverPath), f("taskNameText", taskNamePath), f("bannerBackground", bannerPath);
+  f("opponentText", opponentTextPath), f("opponentImage", opponentImagePath);
+  f("playerText", playerTextPath), f("playerAvatar", playerAvatarPath);
+  f("particle", particlePath), f("taskPanel", taskPanelPath);
+  // How it fills them and where it goes.
+  f("avatarPrefix", avatarPrefix), f("matchScene", matchScene), f("outSeconds", outSeconds);
 }
 
 }  // namespace stylora

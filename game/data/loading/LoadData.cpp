@@ -255,8 +255,9 @@ void LoadData::GetAPIResource(const std::string& url, TextCallback callback) {
 // ---------------------------------------------------------------- pictures
 
 void LoadData::LoadSprite(const std::string& contentPath, int inLocal, SpriteCallback callback, float pixelsPerUnit) {
-  auto toSprite = [callback, pixelsPerUnit](std::shared_ptr<eng::Texture> tex) {
-    callback(tex ? eng::Sprite::create(std::move(tex), pixelsPerUnit) : nullptr);
+  // Named after its content path without ".bytes", so the tree dump and checks can tell pictures apart.
+  auto toSprite = [callback, pixelsPerUnit, name = pictureResourceName(contentPath)](std::shared_ptr<eng::Texture> tex) {
+    callback(tex ? eng::Sprite::create(std::move(tex), pixelsPerUnit, name) : nullptr);
   };
   if (inLocal != 1) {
     LoadTextureDynamic(contentPath, toSprite);

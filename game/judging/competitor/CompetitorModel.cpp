@@ -53,12 +53,11 @@ CompetitorModel::CompetitorModel() {
 
 CompetitorModel::~CompetitorModel() { *alive_ = false; }
 
-void CompetitorModel::load(const nlohmann::json& f) {
-  if (auto it = f.find("spriteRenderers"); it != f.end() && it->is_array())
-    for (const auto& p : *it) rendererPaths_.push_back(p.is_string() ? p.get<std::string>() : std::string());
-  hatMaskPath_ = f.value("hatMask", hatMaskPath_);
-  shoesMaskPath_ = f.value("shoesMask", shoesMaskPath_);
-  maskCopyDelay = f.value("maskCopyDelay", maskCopyDelay);
+void CompetitorModel::fields(eng::FieldList& f) {
+  f("spriteRenderers", rendererPaths_);
+  f("hatMask", hatMaskPath_);
+  f("shoesMask", shoesMaskPath_);
+  f("maskCopyDelay", maskCopyDelay);
 }
 
 void CompetitorModel::onInstanceAwake() {
