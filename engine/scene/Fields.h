@@ -18,10 +18,12 @@
 // rest still loads.
 //
 // Value types: bool, int (whole numbers), float, double, std::string, Vec2 ([x, y], {"x", "y"} or
-// one number for both), Color (see ColorText.h), std::vector and std::optional of those, enums and
-// other closed sets through a table of names, and any type with a FieldCodec specialisation.
+// one number for both), Color (see ColorText.h), std::vector, std::optional and std::map (by name) of
+// those, enums and other closed sets through a table of names, and any type with a FieldCodec
+// specialisation.
 // fields() only declares: it runs on every load, clone and dump and must not change anything.
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -133,6 +135,23 @@ struct FieldCodec<std::vector<T>> {
     nlohmann::json a = nlohmann::json::array();
     for (const T& e : v) a.push_back(FieldCodec<T>::write(e));
     return a;
+  }
+};
+
+template <class T>
+struct FieldCodec<std::map<std::string, T>> {
+  static bool read(const nlohmann::json& j, std::map<std::string, T>& v, std::string& why) {
+    if (!j.is_object()) return why = "expects an object", false;
+    std::map<std::string, T> out;
+    for (auto& [key, value] : j.items())
+      if (!FieldCodec<T>::read(value, out[key], why)) return why = "\"" + key + "\" " + why, false;
+    v = std::move(out);
+    return true;
+  }
+  static nlohmann::json write(const std::map<std::string, T>& v) {
+    nlohmann::json o = nlohmann::json::object();
+    for (auto& [key, value] : v) o[key] = FieldCodec<T>::write(value);
+    return o;
   }
 };
 

@@ -432,22 +432,9 @@ void MainMenuController::onUpdateCheckRequested() {
   if (auto* p = bind<PopupUpdateRequire>("PopupUpdateRequire")) p->Check();
 }
 
-void MainMenuController::load(const nlohmann::json& f) {
-  if (auto it = f.find("featureButtons"); it != f.end() && it->is_object())
-    for (auto& [k, v] : it->items())
-      if (v.is_string()) featureButtons[k] = v.get<std::string>();
-  if (auto it = f.find("avatarPrefix"); it != f.end() && it->is_string()) avatarPrefix = it->get<std::string>();
-  if (auto it = f.find("freeGemInterval"); it != f.end() && it->is_number()) freeGemInterval = it->get<double>();
-  if (auto it = f.find("dailyShowDelay"); it != f.end() && it->is_number()) dailyShowDelay = it->get<double>();
-}
-
-std::unique_ptr<eng::Component> MainMenuController::clone() const {
-  auto c = std::make_unique<MainMenuController>();
-  c->featureButtons = featureButtons;
-  c->avatarPrefix = avatarPrefix;
-  c->freeGemInterval = freeGemInterval;
-  c->dailyShowDelay = dailyShowDelay;
-  return c;
+void MainMenuController::fields(eng::FieldList& f) {
+  f("featureButtons", featureButtons), f("avatarPrefix", avatarPrefix);
+  f("freeGemInterval", freeGemInterval), f("dailyShowDelay", dailyShowDelay);
 }
 
 }  // namespace stylora

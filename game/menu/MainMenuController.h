@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/Fields.h"
 #include "engine/routine/Routine.h"
 #include "engine/routine/Timers.h"
 #include "engine/scene/SingleInstance.h"
@@ -23,7 +24,7 @@ namespace stylora {
 
 class NotEnoughCoinPopup;
 
-class MainMenuController : public eng::SceneInstance<MainMenuController>, public ProfileObserver {
+class MainMenuController : public eng::Cloneable<MainMenuController, eng::SceneInstance<MainMenuController>>, public ProfileObserver {
 public:
   static constexpr const char* SHOW_UNLOCK_TOPIC_LEVEL_ = "SHOW_UNLOCK_TOPIC_LEVEL_";
   static constexpr const char* PREVIOUS_MATCH = "PREVIOUS_MATCH";
@@ -69,8 +70,7 @@ public:
   void onInstanceAwake() override;
   void onStart() override;
   void onDestroy() override;
-  void load(const nlohmann::json& fields) override;
-  std::unique_ptr<eng::Component> clone() const override;
+  void fields(eng::FieldList& f) override;
 
   void onSoftCurrencyChanged(int value) override;
   void onHardCurrencyChanged(int value) override;

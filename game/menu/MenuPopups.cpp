@@ -72,16 +72,8 @@ void PopupUpdateRequire::OpenStore() {
   eng::device().openUrl(url);
 }
 
-void PopupUpdateRequire::load(const nlohmann::json& f) {
-  if (auto it = f.find("storeUrlSetting"); it != f.end() && it->is_string()) storeUrlSetting = it->get<std::string>();
-  if (auto it = f.find("defaultStoreUrl"); it != f.end() && it->is_string()) defaultStoreUrl = it->get<std::string>();
-}
-
-std::unique_ptr<eng::Component> PopupUpdateRequire::clone() const {
-  auto c = std::make_unique<PopupUpdateRequire>();
-  c->storeUrlSetting = storeUrlSetting;
-  c->defaultStoreUrl = defaultStoreUrl;
-  return c;
+void PopupUpdateRequire::fields(eng::FieldList& f) {
+  f("storeUrlSetting", storeUrlSetting), f("defaultStoreUrl", defaultStoreUrl);
 }
 
 // ---- OfflinePopup -------------------------------------------------------------------------------
@@ -178,14 +170,8 @@ void ClosePanelButton::onAwake() {
   });
 }
 
-void ClosePanelButton::load(const nlohmann::json& f) {
-  if (auto it = f.find("up"); it != f.end() && it->is_number_integer()) up = it->get<int>();
-}
-
-std::unique_ptr<eng::Component> ClosePanelButton::clone() const {
-  auto c = std::make_unique<ClosePanelButton>();
-  c->up = up;
-  return c;
+void ClosePanelButton::fields(eng::FieldList& f) {
+  f("up", up);
 }
 
 void registerMenuComponents() {

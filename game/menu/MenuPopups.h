@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/scene/Fields.h"
 #include "engine/scene/SingleInstance.h"
 #include "game/boot/VersionControl.h"
 
@@ -18,7 +19,7 @@ namespace stylora {
 // Shown when the store has a newer version. A forced update draws above every other pop-up of the
 // menu and has no way to close it; the check runs when the menu starts and again whenever the
 // remote settings arrive.
-class PopupUpdateRequire : public eng::Component {
+class PopupUpdateRequire : public eng::Cloneable<PopupUpdateRequire> {
 public:
   // Set in the scene: the store page address comes from this setting.
   std::string storeUrlSetting = "store_url";
@@ -34,8 +35,7 @@ public:
   void onAwake() override;
   void onStart() override;
   void onDestroy() override;
-  void load(const nlohmann::json& fields) override;
-  std::unique_ptr<eng::Component> clone() const override;
+  void fields(eng::FieldList& f) override;
 
 private:
   eng::Label* info_ = nullptr;
@@ -44,35 +44,32 @@ private:
 };
 
 // "No connection": shown when a match cannot start for want of its content.
-class OfflinePopup : public eng::Component {
+class OfflinePopup : public eng::Cloneable<OfflinePopup> {
 public:
   void onAwake() override;
-  std::unique_ptr<eng::Component> clone() const override { return std::make_unique<OfflinePopup>(); }
 };
 
 // The shop window: balances and the free offers (one per free offer of the setting package_detail,
 // as Offer<id> under FreeOffers). The offer's own behaviour comes from the rewarded-ad module
 // through offerHook; without it an offer shows its no-video look.
-class ShopPanel : public eng::Component {
+class ShopPanel : public eng::Cloneable<ShopPanel> {
 public:
   static std::function<void(eng::Node& offer, int offerIndex, int placement)>& offerHook();
 
   void Refresh(int freePlacement);
   void onAwake() override;
   void onEnable() override;
-  std::unique_ptr<eng::Component> clone() const override { return std::make_unique<ShopPanel>(); }
 
 private:
   int placement_ = 6;
 };
 
 // A panel's close button: closes its panel through the menu's panel helper.
-class ClosePanelButton : public eng::Component {
+class ClosePanelButton : public eng::Cloneable<ClosePanelButton> {
 public:
   int up = 2;  // how many parents up the panel is (CloseButton -> Window -> panel)
   void onAwake() override;
-  void load(const nlohmann::json& fields) override;
-  std::unique_ptr<eng::Component> clone() const override;
+  void fields(eng::FieldList& f) override;
 };
 
 void registerMenuComponents();

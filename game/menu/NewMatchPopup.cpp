@@ -147,18 +147,8 @@ bool RandomAvatarAnim::onAnimationEvent(std::string_view f, std::optional<int>) 
   return true;
 }
 
-void RandomAvatarAnim::load(const nlohmann::json& f) {
-  if (auto it = f.find("repeatCount"); it != f.end() && it->is_number_integer()) repeatCount = it->get<int>();
-  if (auto it = f.find("sampleCount"); it != f.end() && it->is_number_integer()) sampleCount = it->get<int>();
-  if (auto it = f.find("avatarPrefix"); it != f.end() && it->is_string()) avatarPrefix = it->get<std::string>();
-}
-
-std::unique_ptr<eng::Component> RandomAvatarAnim::clone() const {
-  auto c = std::make_unique<RandomAvatarAnim>();
-  c->repeatCount = repeatCount;
-  c->sampleCount = sampleCount;
-  c->avatarPrefix = avatarPrefix;
-  return c;
+void RandomAvatarAnim::fields(eng::FieldList& f) {
+  f("repeatCount", repeatCount), f("sampleCount", sampleCount), f("avatarPrefix", avatarPrefix);
 }
 
 // ---- RandomTaskAnim -----------------------------------------------------------------------------
@@ -226,14 +216,8 @@ bool RandomTaskAnim::onAnimationEvent(std::string_view f, std::optional<int>) {
   return true;
 }
 
-void RandomTaskAnim::load(const nlohmann::json& f) {
-  if (auto it = f.find("repeatCount"); it != f.end() && it->is_number_integer()) repeatCount = it->get<int>();
-}
-
-std::unique_ptr<eng::Component> RandomTaskAnim::clone() const {
-  auto c = std::make_unique<RandomTaskAnim>();
-  c->repeatCount = repeatCount;
-  return c;
+void RandomTaskAnim::fields(eng::FieldList& f) {
+  f("repeatCount", repeatCount);
 }
 
 // ---- TopicElement -------------------------------------------------------------------------------
@@ -348,16 +332,8 @@ void TopicElement::OnChangeClick() {
   if (onChange) onChange(*this);
 }
 
-void TopicElement::load(const nlohmann::json& f) {
-  if (auto it = f.find("buttonActive"); it != f.end() && it->is_string()) buttonActive = it->get<std::string>();
-  if (auto it = f.find("buttonInactive"); it != f.end() && it->is_string()) buttonInactive = it->get<std::string>();
-}
-
-std::unique_ptr<eng::Component> TopicElement::clone() const {
-  auto c = std::make_unique<TopicElement>();
-  c->buttonActive = buttonActive;
-  c->buttonInactive = buttonInactive;
-  return c;
+void TopicElement::fields(eng::FieldList& f) {
+  f("buttonActive", buttonActive), f("buttonInactive", buttonInactive);
 }
 
 // ---- NewMatchPopup ------------------------------------------------------------------------------
@@ -730,33 +706,11 @@ void NewMatchPopup::ReadyBtn() {
   if (!data->StartGame(topicId)) StartFailed(eventMode);
 }
 
-void NewMatchPopup::load(const nlohmann::json& f) {
-  auto num = [&](const char* k, float& out) {
-    if (auto it = f.find(k); it != f.end() && it->is_number()) out = it->get<float>();
-  };
-  if (auto it = f.find("topicElementPrefab"); it != f.end() && it->is_string()) topicElementPrefab = it->get<std::string>();
-  num("opponentSeconds", opponentSeconds);
-  num("beforeTopicSeconds", beforeTopicSeconds);
-  num("coverRollSeconds", coverRollSeconds);
-  num("cardInterval", cardInterval);
-  num("highlightStep", highlightStep);
-  num("highlightBudget", highlightBudget);
-  num("oldGroupY", oldGroupY);
-  num("newGroupY", newGroupY);
-}
-
-std::unique_ptr<eng::Component> NewMatchPopup::clone() const {
-  auto c = std::make_unique<NewMatchPopup>();
-  c->topicElementPrefab = topicElementPrefab;
-  c->opponentSeconds = opponentSeconds;
-  c->beforeTopicSeconds = beforeTopicSeconds;
-  c->coverRollSeconds = coverRollSeconds;
-  c->cardInterval = cardInterval;
-  c->highlightStep = highlightStep;
-  c->highlightBudget = highlightBudget;
-  c->oldGroupY = oldGroupY;
-  c->newGroupY = newGroupY;
-  return c;
+void NewMatchPopup::fields(eng::FieldList& f) {
+  f("topicElementPrefab", topicElementPrefab), f("opponentSeconds", opponentSeconds);
+  f("beforeTopicSeconds", beforeTopicSeconds), f("coverRollSeconds", coverRollSeconds);
+  f("cardInterval", cardInterval), f("highlightStep", highlightStep), f("highlightBudget", highlightBudget);
+  f("oldGroupY", oldGroupY), f("newGroupY", newGroupY);
 }
 
 }  // namespace stylora

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/Fields.h"
 #include "engine/motion/Animator.h"
 #include "engine/routine/Routine.h"
 #include "engine/scene/SingleInstance.h"
@@ -30,7 +31,7 @@ namespace stylora {
 // The white flash that reveals the result of a roll.
 void flashReveal(eng::Node* flash, eng::Node* reveal);
 
-class RandomAvatarAnim : public eng::Component, public eng::AnimationEventReceiver {
+class RandomAvatarAnim : public eng::Cloneable<RandomAvatarAnim>, public eng::AnimationEventReceiver {
 public:
   int repeatCount = 10;
   int tempCount = 0;
@@ -47,8 +48,7 @@ public:
 
   bool onAnimationEvent(std::string_view function, std::optional<int> intArg) override;
   void onAwake() override;
-  void load(const nlohmann::json& fields) override;
-  std::unique_ptr<eng::Component> clone() const override;
+  void fields(eng::FieldList& f) override;
 
 private:
   void put(eng::UiImage* img, int avatar);
@@ -57,7 +57,7 @@ private:
   eng::Node* flash_ = nullptr;
 };
 
-class RandomTaskAnim : public eng::Component, public eng::AnimationEventReceiver {
+class RandomTaskAnim : public eng::Cloneable<RandomTaskAnim>, public eng::AnimationEventReceiver {
 public:
   int repeatCount = 5;
   int tempCount = 0;
@@ -71,8 +71,7 @@ public:
   bool onAnimationEvent(std::string_view function, std::optional<int> intArg) override;
   void onAwake() override;
   void onDestroy() override { *alive_ = false; }
-  void load(const nlohmann::json& fields) override;
-  std::unique_ptr<eng::Component> clone() const override;
+  void fields(eng::FieldList& f) override;
 
 private:
   // Pictures arrive from the loader, which outlives the menu scene.
@@ -84,7 +83,7 @@ private:
   eng::Node* flash_ = nullptr;
 };
 
-class TopicElement : public eng::Component {
+class TopicElement : public eng::Cloneable<TopicElement> {
 public:
   std::optional<Topic> topicData;
   bool isOpened = false;
@@ -105,8 +104,7 @@ public:
   void onAwake() override;
   void onEnable() override;
   void onDestroy() override { *alive_ = false; }
-  void load(const nlohmann::json& fields) override;
-  std::unique_ptr<eng::Component> clone() const override;
+  void fields(eng::FieldList& f) override;
 
 private:
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
@@ -118,7 +116,7 @@ private:
   int neededWins_ = 0;
 };
 
-class NewMatchPopup : public eng::SceneInstance<NewMatchPopup> {
+class NewMatchPopup : public eng::Cloneable<NewMatchPopup, eng::SceneInstance<NewMatchPopup>> {
 public:
   enum class Phase { Idle, FindingOpponent, Choosing, Ready, Starting };
 
@@ -146,8 +144,7 @@ public:
   void onInstanceAwake() override;
   void onEnable() override;
   void onDestroy() override { *alive_ = false; }
-  void load(const nlohmann::json& fields) override;
-  std::unique_ptr<eng::Component> clone() const override;
+  void fields(eng::FieldList& f) override;
 
 private:
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

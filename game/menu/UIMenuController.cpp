@@ -88,16 +88,8 @@ void UIMenuController::ShowLoadingAds() {
   if (loadingAdPanel_) loadingAdPanel_->setActive(true);
 }
 
-void UIMenuController::load(const nlohmann::json& f) {
-  if (auto it = f.find("topBarY"); it != f.end() && it->is_number()) topBarY = it->get<float>();
-  if (auto it = f.find("spinCloseY"); it != f.end() && it->is_number()) spinCloseY = it->get<float>();
-}
-
-std::unique_ptr<eng::Component> UIMenuController::clone() const {
-  auto c = std::make_unique<UIMenuController>();
-  c->topBarY = topBarY;
-  c->spinCloseY = spinCloseY;
-  return c;
+void UIMenuController::fields(eng::FieldList& f) {
+  f("topBarY", topBarY), f("spinCloseY", spinCloseY);
 }
 
 }  // namespace stylora

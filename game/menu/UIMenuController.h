@@ -4,12 +4,13 @@
 #include <memory>
 #include <string>
 
+#include "engine/scene/Fields.h"
 #include "engine/scene/SingleInstance.h"
 #include "game/services/ads/FreeShopModel.h"
 
 namespace stylora {
 
-class UIMenuController : public eng::SceneInstance<UIMenuController> {
+class UIMenuController : public eng::Cloneable<UIMenuController, eng::SceneInstance<UIMenuController>> {
 public:
   // Set in the scene.
   float topBarY = 85, spinCloseY = -100;
@@ -32,8 +33,7 @@ public:
 
   void onInstanceAwake() override;
   void onStart() override;
-  void load(const nlohmann::json& fields) override;
-  std::unique_ptr<eng::Component> clone() const override;
+  void fields(eng::FieldList& f) override;
 
 private:
   eng::Node *homeScreen_ = nullptr, *shopPanel_ = nullptr, *softBar_ = nullptr, *hardBar_ = nullptr,

@@ -186,32 +186,10 @@ void NotEnoughCoinPopup::ClosePanel() {
   else stylora::ClosePanel(node());
 }
 
-void NotEnoughCoinPopup::load(const nlohmann::json& f) {
-  auto str = [&](const char* k, std::string& out) {
-    if (auto it = f.find(k); it != f.end() && it->is_string()) out = it->get<std::string>();
-  };
-  auto num = [&](const char* k, float& out) {
-    if (auto it = f.find(k); it != f.end() && it->is_number()) out = it->get<float>();
-  };
-  str("buttonActive", buttonActive);
-  str("buttonInactive", buttonInactive);
-  num("autoHeight", autoHeight);
-  num("offerHeight", offerHeight);
-  num("autoWatchY", autoWatchY);
-  num("offerWatchY", offerWatchY);
-  if (auto it = f.find("actionSource"); it != f.end() && it->is_number_integer()) actionSource = it->get<int>();
-}
-
-std::unique_ptr<eng::Component> NotEnoughCoinPopup::clone() const {
-  auto c = std::make_unique<NotEnoughCoinPopup>();
-  c->buttonActive = buttonActive;
-  c->buttonInactive = buttonInactive;
-  c->autoHeight = autoHeight;
-  c->offerHeight = offerHeight;
-  c->autoWatchY = autoWatchY;
-  c->offerWatchY = offerWatchY;
-  c->actionSource = actionSource;
-  return c;
+void NotEnoughCoinPopup::fields(eng::FieldList& f) {
+  f("buttonActive", buttonActive), f("buttonInactive", buttonInactive);
+  f("autoHeight", autoHeight), f("offerHeight", offerHeight);
+  f("autoWatchY", autoWatchY), f("offerWatchY", offerWatchY), f("actionSource", actionSource);
 }
 
 }  // namespace stylora

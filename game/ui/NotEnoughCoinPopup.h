@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/scene/Fields.h"
 #include "engine/routine/Timers.h"
 #include "engine/scene/Node.h"
 
@@ -23,7 +24,7 @@ namespace stylora {
 // "MM:SS" of a remaining time in seconds (0 and below: "00:00").
 std::string minutesSeconds(long long seconds);
 
-class NotEnoughCoinPopup : public eng::Component {
+class NotEnoughCoinPopup : public eng::Cloneable<NotEnoughCoinPopup> {
 public:
   static constexpr const char* LAST_TIME_CLAIM_FREE_ADS = "LAST_TIME_CLAIM_FREE_ADS";
 
@@ -60,8 +61,7 @@ public:
   void onEnable() override;
   void onDisable() override;
   void onDestroy() override { *alive_ = false; }
-  void load(const nlohmann::json& fields) override;
-  std::unique_ptr<eng::Component> clone() const override;
+  void fields(eng::FieldList& f) override;
 
 private:
   void layout();

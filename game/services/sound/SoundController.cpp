@@ -50,14 +50,8 @@ void SoundController::PlaySFX(const std::string& clip) {
   eng::audio().playSound(clip);
 }
 
-void SoundController::load(const nlohmann::json& f) {
-  if (auto it = f.find("fadeInSeconds"); it != f.end() && it->is_number()) fadeInSeconds = it->get<float>();
-}
-
-std::unique_ptr<eng::Component> SoundController::clone() const {
-  auto c = std::make_unique<SoundController>();
-  c->fadeInSeconds = fadeInSeconds;
-  return c;
+void SoundController::fields(eng::FieldList& f) {
+  f("fadeInSeconds", fadeInSeconds);
 }
 
 void playSfx(const std::string& clip) {

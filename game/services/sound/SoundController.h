@@ -4,12 +4,13 @@
 // keeps playing at volume 0 while music is off, so switching it back on continues where it was.
 #include <string>
 
+#include "engine/scene/Fields.h"
 #include "engine/motion/Tween.h"
 #include "engine/scene/SingleInstance.h"
 
 namespace stylora {
 
-class SoundController : public eng::SingleInstance<SoundController, true> {
+class SoundController : public eng::Cloneable<SoundController, eng::SingleInstance<SoundController, true>> {
 public:
   // Set in the scene: how long FadeInMusic takes (seconds).
   float fadeInSeconds = 2.f;
@@ -26,8 +27,7 @@ public:
   float musicVolume() const { return volume_; }
 
   void onInstanceAwake() override;
-  void load(const nlohmann::json& fields) override;
-  std::unique_ptr<eng::Component> clone() const override;
+  void fields(eng::FieldList& f) override;
 
 private:
   static bool musicOn();
