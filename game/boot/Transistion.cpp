@@ -39,6 +39,8 @@ void Transistion::onStart() {
     if (auto* rt = eng::RectTransform::of(*b)) rt->setAnchoredPosition({rt->anchoredPosition().x, 100.f});
   if (eng::Node* t = node().find(taskPanelPath))
     if (auto* rt = eng::RectTransform::of(*t)) rt->setAnchoredPosition({rt->anchoredPosition().x, -100.f});
+  if (eng::Node* t = node().find(taskNameAnchorPath))
+    if (auto* rt = eng::RectTransform::of(*t)) rt->setAnchoredPosition({rt->anchoredPosition().x, -75.f});
 }
 
 void Transistion::showCover(bool on) {

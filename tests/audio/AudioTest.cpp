@@ -137,20 +137,27 @@ TEST_F(AudioTest, DiskDriverRecordsWhatPlayed) {
   std::string saved = before ? before : "";
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
-  setenv("SDL_DISKAUDIODELAY", "0", 1);  // write as fast as the mixer fills, no real-time pacing
+  // A short pause per buffer: with none the device thread writes as fast as the disk takes it, and
+  // a slow wait on a loaded machine once filled gigabytes of temp space.
+  setenv("SDL_DISKAUDIODELAY", "2", 1);
   ASSERT_TRUE(a.open());
   ASSERT_GE(a.playSound("sfx_tap"), 0);
-  // The device thread writes on its own; wait (bounded) until a loud sample arrives.
+  // The device thread writes on its own; wait (bounded) until a loud sample arrives, reading only
+  // what was added since the last look.
   bool loud = false;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  std::streamoff seen = 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!loud && std::chrono::steady_clock::now() < deadline) {
     std::ifstream in(out, std::ios::binary);
+    in.seekg(seen);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (size_t i = 0; i + 1 < bytes.size() && !loud; i += 2) {
+    size_t whole = bytes.size() & ~size_t(1);
+    for (size_t i = 0; i < whole && !loud; i += 2) {
       int16_t v = int16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8));
       loud = std::abs(int(v)) > 1000;
     }
-    if (!loud) std::this_thread::yield();
+    seen += std::streamoff(whole);
+    if (!loud) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   a.close();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
