@@ -10,18 +10,6 @@ using namespace detail;
 
 namespace {
 
-void twinkle(cairo_t* cr, double x, double y, double r, Col c) {
-  cairo_new_path(cr);
-  cairo_move_to(cr, x, y - r);
-  cairo_curve_to(cr, x + r * 0.12, y - r * 0.12, x + r * 0.12, y - r * 0.12, x + r, y);
-  cairo_curve_to(cr, x + r * 0.12, y + r * 0.12, x + r * 0.12, y + r * 0.12, x, y + r);
-  cairo_curve_to(cr, x - r * 0.12, y + r * 0.12, x - r * 0.12, y + r * 0.12, x - r, y);
-  cairo_curve_to(cr, x - r * 0.12, y - r * 0.12, x - r * 0.12, y - r * 0.12, x, y - r);
-  cairo_close_path(cr);
-  setColor(cr, c);
-  cairo_fill(cr);
-}
-
 void glow(cairo_t* cr, double x, double y, double r, Col c, double a) {
   cairo_pattern_t* p = cairo_pattern_create_radial(x, y, 0, x, y, r);
   cairo_pattern_add_color_stop_rgba(p, 0, c.r, c.g, c.b, a);
@@ -111,7 +99,7 @@ Picture backdrop() {
   cairo_new_path(cr);
   Rng rng(5);
   for (int i = 0; i < 36; ++i)
-    twinkle(cr, rng.range(0, W), rng.range(0, H * 0.75), rng.range(5, 15), {1, 1, 1, rng.range(0.4, 0.9)});
+    sparkle(cr, rng.range(0, W), rng.range(0, H * 0.75), rng.range(5, 15), {1, 1, 1, rng.range(0.4, 0.9)});
   return encodeSurface(s, true, true);
 }
 

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/ui/Widgets.h"
 
 namespace stylora {
@@ -57,23 +55,6 @@ void Counting::CountFrom(int from, int target, float seconds) {
 
 void Counting::show(const std::string& number) {
   if (auto* l = node().getComponent<eng::Label>()) l->setText(prefix + number + suffix);
-}
-
-void Counting::load(const nlohmann::json& f) {
-  if (auto it = f.find("duration"); it != f.end() && it->is_number()) duration = it->get<float>();
-  if (auto it = f.find("prefix"); it != f.end() && it->is_string()) prefix = it->get<std::string>();
-  if (auto it = f.find("suffix"); it != f.end() && it->is_string()) suffix = it->get<std::string>();
-  if (auto it = f.find("maxValue"); it != f.end() && it->is_number_integer()) maxValue = it->get<int>();
-}
-
-std::unique_ptr<eng::Component> Counting::clone() const {
-  auto c = std::make_unique<Counting>();
-  c->recentNumber = c->destination = recentNumber;
-  c->duration = duration;
-  c->prefix = prefix;
-  c->suffix = suffix;
-  c->maxValue = maxValue;
-  return c;
 }
 
 }  // namespace stylora

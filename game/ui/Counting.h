@@ -7,14 +7,12 @@
 #include <memory>
 #include <string>
 
-#include <nlohmann/json_fwd.hpp>
-
-#include "engine/scene/Node.h"
+#include "engine/scene/Fields.h"
 #include "game/judging/scoring/ScoreController.h"
 
 namespace stylora {
 
-class Counting : public eng::Component, public ScoreCounter {
+class Counting : public eng::Cloneable<Counting>, public ScoreCounter {
 public:
   static constexpr float kStepSeconds = 0.02f;
 
@@ -48,8 +46,10 @@ public:
   // One fixed step of the count (the frame loop calls it 50 times a second).
   void Step();
   void onFixedUpdate(float) override { Step(); }
-  void load(const nlohmann::json& fields) override;
-  std::unique_ptr<eng::Component> clone() const override;
+  // Set in the scene: the counting time, the text around the number and the cap.
+  void fields(eng::FieldList& f) override {
+    f("duration", duration), f("prefix", prefix), f("suffix", suffix), f("maxValue", maxValue);
+  }
 
 private:
   void show(const std::string& number);
