@@ -64,6 +64,11 @@ TEST_F(DriverVerbs, StartMatchAndWearPutALongDressInsideTheBootsMask) {
   std::ifstream in(dir / "tree.json");
   auto tree = nlohmann::json::parse(in);
   EXPECT_EQ(tree["scene"], "GamePlay");
+  const nlohmann::json* cover = nullptr;
+  for (const auto& root : tree["persistent"])
+    if (root["name"] == "Transistion") cover = findNode(root, "Transistion/Cover");
+  ASSERT_TRUE(cover) << "the match is entered behind the transition cover";
+  EXPECT_FALSE(cover->value("active", true)) << "and the cover is lifted once the match is up";
   const nlohmann::json* stage = nullptr;
   for (const auto& root : tree["roots"])
     if (root["name"] == "Stage") stage = &root;
