@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -36,7 +37,9 @@ void setUp() {
   static bool done = false;
   if (done) return;
   done = true;
-  setResourceRoot(STYLORA_BINARY_DIR "/resources");
+  // STYLORA_BENCH_RESOURCES compares two builds on one set of scene files.
+  const char* other = std::getenv("STYLORA_BENCH_RESOURCES");
+  setResourceRoot(other ? other : STYLORA_BINARY_DIR "/resources");
   registerEngineComponents();
   registerRenderComponents();
   registerParticleComponents();

@@ -20,6 +20,7 @@
 #include "game/judging/competitor/CompetitorModel.h"
 #include "game/match/wardrobe/ItemController.h"
 #include "game/match/wardrobe/WardrobeDriverVerbs.h"
+#include "game/menu/MenuPopups.h"
 #include "game/services/ServiceComponents.h"
 #include "game/ui/CurrencyFly.h"
 
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
   stylora::registerServiceComponents();
   stylora::registerGameUiComponents();
   stylora::registerBootComponents();
+  stylora::registerMenuComponents();
   stylora::LeaderboardGenerator::registerType();
   examples::registerExampleComponents();
   stylora::registerItemControllerComponent();
@@ -71,6 +73,8 @@ int main(int argc, char** argv) {
   eng::audio().openWhenNeeded();
   app.addShutdownHook([] { eng::audio().silenceForExit(); });
 
-  // The App starts the device services in init and stops them when it goes.
-  return app.run();
+  // The App starts the device services in init and stops them in shutdown.
+  const int code = app.run();
+  app.shutdown();
+  eng::App::endProcess(code);
 }

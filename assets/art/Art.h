@@ -51,6 +51,8 @@ Picture drawNamedAvatar(const std::string& name);   // the 9 leaderboard avatar 
 std::vector<std::string> writeFixedArt(const std::filesystem::path& resourceRoot);
 // The boot screen's country backgrounds and emblem, and the versus card of the match transition (ui/boot/).
 std::vector<std::string> writeBootArt(const std::filesystem::path& resourceRoot);
+// The main menu's backdrop, bars, icons, badge, hint hand, pop-up window and card frames (ui/menu/).
+std::vector<std::string> writeMenuArt(const std::filesystem::path& resourceRoot);
 
 // --- Placement helpers (additions to the contract) ---
 constexpr int kCanvasWidth = eng::design::kWidth, kCanvasHeight = eng::design::kHeight;  // every position refers to it

@@ -9,18 +9,6 @@ using namespace detail;
 
 namespace {
 
-void sparkle(cairo_t* cr, double x, double y, double r, Col c) {
-  cairo_new_path(cr);
-  cairo_move_to(cr, x, y - r);
-  cairo_curve_to(cr, x + r * 0.12, y - r * 0.12, x + r * 0.12, y - r * 0.12, x + r, y);
-  cairo_curve_to(cr, x + r * 0.12, y + r * 0.12, x + r * 0.12, y + r * 0.12, x, y + r);
-  cairo_curve_to(cr, x - r * 0.12, y + r * 0.12, x - r * 0.12, y + r * 0.12, x - r, y);
-  cairo_curve_to(cr, x - r * 0.12, y - r * 0.12, x - r * 0.12, y - r * 0.12, x, y - r);
-  cairo_close_path(cr);
-  setColor(cr, c);
-  cairo_fill(cr);
-}
-
 void sparkleField(cairo_t* cr, double w, double h, int n, uint32_t seed, double rmax) {
   Rng rng(seed);
   for (int i = 0; i < n; ++i)

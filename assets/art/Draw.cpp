@@ -521,6 +521,18 @@ void drawMotif(cairo_t* cr, int m, Col c, Col c2, double x0, double y0, double x
   cairo_restore(cr);
 }
 
+void sparkle(cairo_t* cr, double x, double y, double r, Col c) {
+  cairo_new_path(cr);
+  cairo_move_to(cr, x, y - r);
+  cairo_curve_to(cr, x + r * 0.12, y - r * 0.12, x + r * 0.12, y - r * 0.12, x + r, y);
+  cairo_curve_to(cr, x + r * 0.12, y + r * 0.12, x + r * 0.12, y + r * 0.12, x, y + r);
+  cairo_curve_to(cr, x - r * 0.12, y + r * 0.12, x - r * 0.12, y + r * 0.12, x - r, y);
+  cairo_curve_to(cr, x - r * 0.12, y - r * 0.12, x - r * 0.12, y - r * 0.12, x, y - r);
+  cairo_close_path(cr);
+  setColor(cr, c);
+  cairo_fill(cr);
+}
+
 }  // namespace art::detail
 
 namespace art {
@@ -532,4 +544,5 @@ bool writePicture(const Picture& pic, const std::filesystem::path& file) {
   out.write(reinterpret_cast<const char*>(pic.png.data()), std::streamsize(pic.png.size()));
   return bool(out);
 }
+
 }  // namespace art

@@ -71,6 +71,8 @@ void strokeOutline(cairo_t* cr, Col c, double width);   // keeps the path
 // Clips to the current path (kept) and draws motif `m` in colour c over the box.
 void drawMotif(cairo_t* cr, int m, Col c, Col c2, double x0, double y0, double x1, double y1, double cell, uint32_t seed);
 // Shapes used by motifs and screen art (paths only, not filled).
+// A four-pointed twinkle, filled: the sparkle of every screen picture.
+void sparkle(cairo_t* cr, double x, double y, double r, Col c);
 void starPath(cairo_t* cr, double cx, double cy, double r, double inner, int points, double rot);
 void heartPath(cairo_t* cr, double cx, double cy, double s);
 void flowerPath(cairo_t* cr, double cx, double cy, double r, int petals, double rot);

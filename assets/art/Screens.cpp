@@ -17,18 +17,6 @@ void gradientRect(cairo_t* cr, double x, double y, double w, double h, Col a, Co
   cairo_new_path(cr);
 }
 
-void sparkle(cairo_t* cr, double x, double y, double r, Col c) {
-  cairo_new_path(cr);
-  cairo_move_to(cr, x, y - r);
-  cairo_curve_to(cr, x + r * 0.12, y - r * 0.12, x + r * 0.12, y - r * 0.12, x + r, y);
-  cairo_curve_to(cr, x + r * 0.12, y + r * 0.12, x + r * 0.12, y + r * 0.12, x, y + r);
-  cairo_curve_to(cr, x - r * 0.12, y + r * 0.12, x - r * 0.12, y + r * 0.12, x - r, y);
-  cairo_curve_to(cr, x - r * 0.12, y - r * 0.12, x - r * 0.12, y - r * 0.12, x, y - r);
-  cairo_close_path(cr);
-  setColor(cr, c);
-  cairo_fill(cr);
-}
-
 void sparkles(cairo_t* cr, double x0, double y0, double x1, double y1, int n, uint32_t seed, double rmax) {
   Rng rng(seed);
   for (int i = 0; i < n; ++i)

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/ColorText.h"
+#include "engine/core/DesignCanvas.h"
 #include "engine/core/Resources.h"
 #include "engine/ui/Canvas.h"
 
@@ -114,10 +115,10 @@ LayerPose poseAt(const CreativeLayer& layer, float t) {
       p.alpha = 1.f;
       if (local < travel) {
         float k = 1.f - clamp01(local / travel);
-        p.centre.x += 750.f * k * k;
+        p.centre.x += float(design::kWidth) * k * k;
       } else if (layer.end - t < travel) {
         float k = 1.f - clamp01((layer.end - t) / travel);
-        p.centre.x -= 750.f * k * k;
+        p.centre.x -= float(design::kWidth) * k * k;
       }
       break;
     }

@@ -28,11 +28,17 @@ constexpr const char* kHeadlessHint = "stylora --headless --frames 120 --screens
 
 App::App(AppConfig config) : config_(std::move(config)) { g_current = this; }
 
-App::~App() {
+App::~App() { shutdown(); }
+
+void App::shutdown() {
+  if (shutDown_) return;
+  shutDown_ = true;
   if (g_current == this) stopDeviceServices();
   frameLoop().setRender(nullptr);
   frameLoop().setPresent(nullptr);
   scenes().reset();
+  // What the scene wrote on its way out (onDestroy) is kept too.
+  prefs().commit();
   for (auto& fn : shutdownHooks_) fn();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (canvas_) SDL_FreeSurface(canvas_);
@@ -45,6 +51,15 @@ App::~App() {
 }
 
 App* App::current() { return g_current; }
+
+void App::endProcess(int code) {
+  // Everything that must last is written (preferences committed, the log flushed line by line);
+  // static destructors would only tear down what threads still running (the string-table
+  // loader, SDL's audio thread) may be using.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(code);
+}
 
 void App::setScriptRunner(ScriptRunner fn) { scriptRunner() = std::move(fn); }
 

@@ -47,6 +47,12 @@ public:
   bool init(std::string& error);
   // Loads the start scene and runs frames until quit (or --frames); returns the exit code.
   int run();
+  // Stops the device services, destroys the scenes (their onDestroy runs, and what they write is
+  // committed), runs the shutdown hooks and quits SDL's video; the destructor does it when not
+  // done before.
+  void shutdown();
+  // Ends the process after shutdown() without static destructors (main's last call).
+  [[noreturn]] static void endProcess(int code);
   // Runs exactly one frame (tests drive the app with it).
   void runFrame();
   void requestQuit() { quit_ = true; }
@@ -120,7 +126,7 @@ private:
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* canvas_ = nullptr;
-  bool sdl_ = false, audio_ = false, quit_ = false;
+  bool sdl_ = false, audio_ = false, quit_ = false, shutDown_ = false;
   bool focus_ = true, pausedApp_ = false;
   int targetFps_ = 60;
   bool vsync_ = true;

@@ -20,6 +20,8 @@
 #include "engine/render/Image.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Fields.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/PrefStore.h"
@@ -318,25 +320,37 @@ nlohmann::json describe(const Node& n, const std::string& path) {
     Vec2 d = Input::worldToDesign(n.position());
     j["rect"] = {d.x, d.y, 0, 0};
   }
-  std::string text = nodeText(n);
-  if (n.getComponent<Label>() || n.getComponent<TextField>()) j["text"] = text;
-  if (auto* img = n.getComponent<UiImage>()) j["sprite"] = img->spriteName();
+  // The check-friendly summary, read from the field tables of the components that carry it.
+  auto field = [](const Component* c, const char* key) {
+    return c ? dumpFields(*c).value(key, nlohmann::json()) : nlohmann::json();
+  };
+  auto put = [&j](const char* key, nlohmann::json v) {
+    if (!v.is_null()) j[key] = std::move(v);
+  };
+  if (auto* tf = n.getComponent<TextField>()) put("text", field(tf, "text"));
+  else put("text", field(n.getComponent<Label>(), "text"));
+  if (auto* img = n.getComponent<UiImage>()) put("sprite", field(img, "sprite"));
   else if (auto* sr = n.getComponent<SpriteRenderer>()) {
-    j["sprite"] = sr->sprite() ? sr->sprite()->name : "";
-    static const char* kInteraction[] = {"None", "VisibleInsideMask", "VisibleOutsideMask"};
-    j["maskInteraction"] = kInteraction[int(sr->maskInteraction())];
+    put("sprite", field(sr, "sprite"));
+    put("maskInteraction", field(sr, "maskInteraction"));
   }
-  if (auto* b = n.getComponent<Button>()) j["interactable"] = b->interactable();
-  if (auto* r = n.getComponent<Renderable>()) {
-    j["sortingLayer"] = r->sortingLayerName();
-    j["order"] = r->sortingOrder();
-  } else if (Canvas* cv = Canvas::of(n)) {
-    j["sortingLayer"] = cv->sortingLayerName();
-    j["order"] = cv->sortingOrder();
-  }
+  put("interactable", field(n.getComponent<Button>(), "interactable"));
+  const Component* sorted = n.getComponent<Renderable>();
+  if (!sorted) sorted = Canvas::of(n);
+  put("sortingLayer", field(sorted, "sortingLayer"));
+  put("order", field(sorted, "sortingOrder"));
   float alpha = CanvasGroup::alphaOf(n);
   if (auto* g = n.getComponent<Graphic>()) alpha = g->drawColor().a;
   j["alpha"] = alpha;
+  // Every component with the fields its table declares, by the names scene files use.
+  nlohmann::json comps = nlohmann::json::array();
+  for (auto& c : n.components()) {
+    nlohmann::json cj = dumpFields(*c);
+    cj["type"] = componentTypeName(*c);
+    cj["enabled"] = c->enabled();
+    comps.push_back(std::move(cj));
+  }
+  j["components"] = std::move(comps);
   nlohmann::json kids = nlohmann::json::array();
   for (auto& ch : n.children())
     if (!ch->destroyed()) kids.push_back(describe(*ch, path + "/" + ch->name()));

@@ -51,10 +51,7 @@ public:
   Vec2 size{1.f, 1.f};
   bool overlapPoint(Vec2 world) const override;
   WorldShape worldShape() const override;
-  void fields(FieldList& f) override {
-    Collider2D::fields(f);
-    f("size", size);
-  }
+  void fields(FieldList& f) override { Collider2D::fields(f), f("size", size); }
 };
 
 class CircleCollider2D : public Cloneable<CircleCollider2D, Collider2D> {
@@ -62,10 +59,7 @@ public:
   float radius = 0.5f;
   bool overlapPoint(Vec2 world) const override;
   WorldShape worldShape() const override;
-  void fields(FieldList& f) override {
-    Collider2D::fields(f);
-    f("radius", radius);
-  }
+  void fields(FieldList& f) override { Collider2D::fields(f), f("radius", radius); }
 };
 
 class PolygonCollider2D : public Cloneable<PolygonCollider2D, Collider2D> {
@@ -73,10 +67,7 @@ public:
   std::vector<Vec2> points;  // local space, any simple polygon (convex or not)
   bool overlapPoint(Vec2 world) const override;
   WorldShape worldShape() const override;
-  void fields(FieldList& f) override {
-    Collider2D::fields(f);
-    f("points", points);
-  }
+  void fields(FieldList& f) override { Collider2D::fields(f), f("points", points); }
 };
 
 // Components on a collider's node that want contact events implement this.

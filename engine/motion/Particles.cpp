@@ -271,32 +271,22 @@ void ParticleSystem::onUpdate(float dt) { simulate(unscaledTime ? gameTime().uns
 
 void ParticleSystem::fields(FieldList& f) {
   Renderable::fields(f);
-  f("unscaledTime", unscaledTime);
-  f("duration", duration);
-  f("looping", looping);
-  f("playOnAwake", playOnAwake);
-  f("startDelay", startDelay);
-  f("startLifetime", startLifetime);
-  f("startSpeed", startSpeed);
-  f("startSize", startSize);
-  f("startRotation", startRotation);
-  f("angularVelocity", angularVelocity);
+  // Main settings.
+  f("unscaledTime", unscaledTime), f("duration", duration), f("looping", looping);
+  f("playOnAwake", playOnAwake), f("startDelay", startDelay), f("startLifetime", startLifetime);
+  f("startSpeed", startSpeed), f("startSize", startSize), f("startRotation", startRotation);
+  f("angularVelocity", angularVelocity), f("gravity", gravity), f("maxParticles", maxParticles);
   f("startColor", startColorA).then([this] { startColorB = startColorA; });
-  f("startColorB", startColorB);
-  f("gravity", gravity);
-  f("maxParticles", maxParticles);
-  f("simulationSpace", worldSpace, kSpaces);
+  f("startColorB", startColorB), f("simulationSpace", worldSpace, kSpaces);
+  // Emission and shape.
   f("rateOverTime", rateOverTime);
   f("bursts", bursts).then([this] {
     std::sort(bursts.begin(), bursts.end(), [](auto& a, auto& b) { return a.time < b.time; });
   });
-  f("shape", shape, kShapes);
-  f("radius", radius);
-  f("coneAngle", coneAngle);
-  f("boxSize", boxSize);
-  f("shapeScale", shapeScale);
-  f("sizeOverLife", sizeOverLife.keys);
-  f("colorOverLife", colorOverLife.keys);
+  f("shape", shape, kShapes), f("radius", radius), f("coneAngle", coneAngle);
+  f("boxSize", boxSize), f("shapeScale", shapeScale);
+  // Over the particle's life, and the picture.
+  f("sizeOverLife", sizeOverLife.keys), f("colorOverLife", colorOverLife.keys);
   spriteFields(f, sprite, ppu_);
 }
 

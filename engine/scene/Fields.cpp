@@ -41,6 +41,14 @@ bool FieldCodec<Vec2>::read(const nlohmann::json& j, Vec2& v, std::string& why) 
   return false;
 }
 
+bool readNumbers(const nlohmann::json& j, float* out, size_t count) {
+  if (!j.is_array() || j.size() != count) return false;
+  for (auto& v : j)
+    if (!v.is_number()) return false;
+  for (size_t i = 0; i < count; ++i) out[i] = j[i].get<float>();
+  return true;
+}
+
 const Field* FieldList::find(std::string_view name) const {
   for (const Field& f : fields_)
     if (!f.stateOnly && f.name == name) return &f;

@@ -18,12 +18,15 @@
 // rest still loads.
 //
 // Value types: bool, int (whole numbers), float, double, std::string, Vec2 ([x, y], {"x", "y"} or
-// one number for both), Color (see ColorText.h), std::vector and std::optional of those, enums and
-// other closed sets through a table of names, and any type with a FieldCodec specialisation.
+// one number for both), Color (see ColorText.h), std::vector, std::optional and std::map (by name) of
+// those, enums and other closed sets through a table of names, and any type with a FieldCodec
+// specialisation.
 // fields() only declares: it runs on every load, clone and dump and must not change anything.
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -62,24 +65,33 @@ struct FieldCodec<int> {
   static nlohmann::json write(int v) { return v; }
 };
 
-template <>
-struct FieldCodec<float> {
-  static bool read(const nlohmann::json& j, float& v, std::string& why) {
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+  static bool read(const nlohmann::json& j, T& v, std::string& why) {
     if (!j.is_number()) return why = "expects a number", false;
-    v = j.get<float>();
+    v = j.get<T>();
     return true;
   }
-  static nlohmann::json write(float v) { return v; }
+  static nlohmann::json write(T v) { return v; }
 };
 
-template <>
-struct FieldCodec<double> {
-  static bool read(const nlohmann::json& j, double& v, std::string& why) {
-    if (!j.is_number()) return why = "expects a number", false;
-    v = j.get<double>();
+// A fixed number of numbers, [a, b, c, d].
+bool readNumbers(const nlohmann::json& j, float* out, size_t count);
+
+// A struct of four floats written as one list in member order (paddings, slice borders):
+// f.as<FourNumbers<Padding>>("padding", padding).
+template <class T>
+struct FourNumbers {
+  static bool read(const nlohmann::json& j, T& v, std::string& why) {
+    float n[4];
+    if (!readNumbers(j, n, 4)) return why = "expects a list of four numbers", false;
+    v = T{n[0], n[1], n[2], n[3]};
     return true;
   }
-  static nlohmann::json write(double v) { return v; }
+  static nlohmann::json write(const T& v) {
+    const auto& [a, b, c, d] = v;
+    return {a, b, c, d};
+  }
 };
 
 template <>
@@ -123,6 +135,23 @@ struct FieldCodec<std::vector<T>> {
     nlohmann::json a = nlohmann::json::array();
     for (const T& e : v) a.push_back(FieldCodec<T>::write(e));
     return a;
+  }
+};
+
+template <class T>
+struct FieldCodec<std::map<std::string, T>> {
+  static bool read(const nlohmann::json& j, std::map<std::string, T>& v, std::string& why) {
+    if (!j.is_object()) return why = "expects an object", false;
+    std::map<std::string, T> out;
+    for (auto& [key, value] : j.items())
+      if (!FieldCodec<T>::read(value, out[key], why)) return why = "\"" + key + "\" " + why, false;
+    v = std::move(out);
+    return true;
+  }
+  static nlohmann::json write(const std::map<std::string, T>& v) {
+    nlohmann::json o = nlohmann::json::object();
+    for (auto& [key, value] : v) o[key] = FieldCodec<T>::write(value);
+    return o;
   }
 };
 

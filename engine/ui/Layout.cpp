@@ -59,19 +59,6 @@ void LayoutGroup::layout() {
   }
 }
 
-template <>
-struct FieldCodec<Padding> {
-  // [left, right, top, bottom]
-  static bool read(const nlohmann::json& j, Padding& p, std::string& why) {
-    if (!j.is_array() || j.size() != 4) return why = "expects [left, right, top, bottom]", false;
-    for (auto& v : j)
-      if (!v.is_number()) return why = "expects [left, right, top, bottom]", false;
-    p = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
-    return true;
-  }
-  static nlohmann::json write(const Padding& p) { return {p.left, p.right, p.top, p.bottom}; }
-};
-
 namespace {
 constexpr FieldNames<LayoutGroup::Kind> kKinds[] = {{"horizontal", LayoutGroup::Kind::Horizontal},
                                                    {"vertical", LayoutGroup::Kind::Vertical},
@@ -82,7 +69,7 @@ constexpr FieldNames<ChildAlign> kAligns[] = {
 
 void LayoutGroup::fields(FieldList& f) {
   f("kind", kind, kKinds);
-  f("padding", padding);
+  f.as<FourNumbers<Padding>>("padding", padding);  // [left, right, top, bottom]
   f("spacing", spacing);
   f("cellSize", cellSize);
   f("columns", columns);

@@ -428,11 +428,8 @@ void RecyclingList::onLateUpdate(float) { layoutCells(); }
 
 void RecyclingList::fields(FieldList& f) {
   ScrollView::fields(f);
-  f("template", templatePath_);
-  f("cellSize", cellSize);
-  f("spacing", spacing);
-  f("paddingStart", paddingStart);
-  f("paddingEnd", paddingEnd);
+  f("template", templatePath_), f("cellSize", cellSize), f("spacing", spacing);
+  f("paddingStart", paddingStart), f("paddingEnd", paddingEnd);
   f("count", count_).then([this] { count_ = std::max(0, count_); });
 }
 

@@ -102,6 +102,78 @@ bool upright(const RasterVertex& A, const RasterVertex& B, const RasterVertex& C
   return false;
 }
 
+// A stretched or shrunk picture: bilinear, like a GPU's linear sampling, so scaled art keeps smooth
+// edges (a 1:1 copy stays texel for texel).
+bool filteredScale(const Sampler& s, double du, double dv) {
+  return std::abs(std::abs(du * s.w) - 1.0) > 1e-3 || std::abs(std::abs(dv * s.h) - 1.0) > 1e-3;
+}
+
+struct Tap {
+  int i0, i1;
+  uint32_t f;  // weight of i1, 0..256
+};
+
+Tap tapAt(double texel, int lo, int hi) {
+  const double x = texel - 0.5;
+  const int i = int(std::floor(x));
+  const uint32_t f = uint32_t(std::clamp(int(std::lround((x - i) * 256.0)), 0, 256));
+  return {std::clamp(i, lo, hi), std::clamp(i + 1, lo, hi), f};
+}
+
+void paintFiltered(const RasterTarget& t, const Sampler& s, const UprightRect& q, const PixelBox& area, double du,
+                   double dv, const uint8_t (*lut)[256]) {
+  const int w = area.x1 - area.x0;
+  thread_local std::vector<Tap> cols;
+  cols.resize(size_t(w));
+  for (int i = 0; i < w; ++i) cols[size_t(i)] = tapAt((q.ua + (area.x0 + i + 0.5 - q.xa) * du) * s.w, s.tx0, s.tx1);
+  // One colour under the whole area (the stretched middle of a sliced panel): the filter gives that
+  // colour exactly, so fill it.
+  {
+    const Tap r0 = tapAt((q.va + (area.y0 + 0.5 - q.ya) * dv) * s.h, s.ty0, s.ty1);
+    const Tap r1 = tapAt((q.va + (area.y1 - 0.5 - q.ya) * dv) * s.h, s.ty0, s.ty1);
+    const int x0 = std::min({cols.front().i0, cols.back().i0}), x1 = std::max({cols.front().i1, cols.back().i1});
+    const int y0 = std::min(r0.i0, r1.i0), y1 = std::max(r0.i1, r1.i1);
+    uint32_t first;
+    std::memcpy(&first, s.at(x0, y0), 4);
+    bool uniform = true;
+    for (int ty = y0; ty <= y1 && uniform; ++ty)
+      for (int tx = x0; tx <= x1; ++tx)
+        if (std::memcmp(s.at(tx, ty), &first, 4) != 0) {
+          uniform = false;
+          break;
+        }
+    if (uniform) {
+      const uint8_t* p = s.at(x0, y0);
+      uint32_t c[4] = {p[0], p[1], p[2], p[3]};
+      if (lut)
+        for (int k = 0; k < 4; ++k) c[k] = lut[k][c[k]];
+      for (int y = area.y0; y < area.y1; ++y) {
+        uint8_t* d = t.pixels + (size_t(y) * t.width + area.x0) * 4;
+        for (int i = 0; i < w; ++i, d += 4) blend(d, c[0], c[1], c[2], c[3]);
+      }
+      return;
+    }
+  }
+  for (int y = area.y0; y < area.y1; ++y) {
+    const Tap r = tapAt((q.va + (y + 0.5 - q.ya) * dv) * s.h, s.ty0, s.ty1);
+    const uint8_t* row0 = s.at(0, r.i0);
+    const uint8_t* row1 = s.at(0, r.i1);
+    uint8_t* d = t.pixels + (size_t(y) * t.width + area.x0) * 4;
+    for (int i = 0; i < w; ++i, d += 4) {
+      const Tap& c = cols[size_t(i)];
+      const uint8_t *a = row0 + size_t(c.i0) * 4, *b = row0 + size_t(c.i1) * 4;
+      const uint8_t *e = row1 + size_t(c.i0) * 4, *g = row1 + size_t(c.i1) * 4;
+      uint32_t px[4];
+      for (int k = 0; k < 4; ++k) {
+        const uint32_t top = a[k] * (256 - c.f) + b[k] * c.f, bottom = e[k] * (256 - c.f) + g[k] * c.f;
+        px[k] = (top * (256 - r.f) + bottom * r.f + 32768) >> 16;
+      }
+      if (lut) blend(d, lut[0][px[0]], lut[1][px[1]], lut[2][px[2]], lut[3][px[3]]);
+      else blend(d, px[0], px[1], px[2], px[3]);
+    }
+  }
+}
+
 void paintRect(const RasterTarget& t, const Sampler& s, const UprightRect& q, PixelBox limit) {
   if (q.xa == q.xb || q.ya == q.yb) return;
   PixelBox area{firstCentre(std::min(q.xa, q.xb)), firstCentre(std::min(q.ya, q.yb)), firstCentre(std::max(q.xa, q.xb)),
@@ -134,6 +206,10 @@ void paintRect(const RasterTarget& t, const Sampler& s, const UprightRect& q, Pi
       const uint32_t m = q.rgba >> (8 * k) & 255;
       for (uint32_t v = 0; v < 256; ++v) lut[k][v] = uint8_t(div255(v * m));
     }
+  if (filteredScale(s, du, dv)) {
+    paintFiltered(t, s, q, area, du, dv, tinted ? lut : nullptr);
+    return;
+  }
   for (int y = area.y0; y < area.y1; ++y) {
     uint8_t* d = t.pixels + (size_t(y) * t.width + area.x0) * 4;
     const uint8_t* row = s.at(0, s.row(q.va + (y + 0.5 - q.ya) * dv));
@@ -240,6 +316,10 @@ bool coversOpaquely(const RasterCommand& c, const RasterVertex* v, const int* id
     int ty0 = s.row(q.va + (area.y0 + 0.5 - q.ya) * dv), ty1 = s.row(q.va + (area.y1 - 0.5 - q.ya) * dv);
     if (tx0 > tx1) std::swap(tx0, tx1);
     if (ty0 > ty1) std::swap(ty0, ty1);
+    if (filteredScale(s, du, dv)) {  // the filter also reads the next texel on each side
+      tx0 = std::max(s.tx0, tx0 - 1), tx1 = std::min(s.tx1, tx1 + 1);
+      ty0 = std::max(s.ty0, ty0 - 1), ty1 = std::min(s.ty1, ty1 + 1);
+    }
     if (int64_t(tx1 - tx0 + 1) * (ty1 - ty0 + 1) > 4096) return false;
     for (int ty = ty0; ty <= ty1; ++ty)
       for (int tx = tx0; tx <= tx1; ++tx)

@@ -3,8 +3,9 @@
 //
 // A pixel is drawn when its centre lies inside a triangle (shared edges belong to exactly one of
 // the two triangles, so a quad's diagonal is never blended twice) and inside the clip box.
-// Textures are sampled at the pixel centre, nearest texel, clamped to the texels the command's
-// coordinates span (an atlas neighbour never bleeds in). Colours multiply the texel; the result is
+// Textures are sampled at the pixel centre and clamped to the texels the command's coordinates
+// span (an atlas neighbour never bleeds in): a 1:1 upright copy (labels, most art) texel for texel,
+// a stretched or shrunk upright one bilinear (like a GPU's linear filter), turned ones nearest. Colours multiply the texel; the result is
 // blended over the target with straight (not premultiplied) alpha.
 //
 // Every pixel is a function of the command and of its own position only, never of the area being

@@ -254,19 +254,6 @@ constexpr FieldNames<HAlign> kHAligns[] = {{"left", HAlign::Left}, {"center", HA
 constexpr FieldNames<VAlign> kVAligns[] = {{"top", VAlign::Top}, {"middle", VAlign::Middle}, {"bottom", VAlign::Bottom}};
 }  // namespace
 
-template <>
-struct FieldCodec<SliceBorder> {
-  // [left, bottom, right, top] in picture pixels.
-  static bool read(const nlohmann::json& j, SliceBorder& b, std::string& why) {
-    if (!j.is_array() || j.size() != 4) return why = "expects [left, bottom, right, top]", false;
-    for (auto& v : j)
-      if (!v.is_number()) return why = "expects [left, bottom, right, top]", false;
-    b = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
-    return true;
-  }
-  static nlohmann::json write(const SliceBorder& b) { return {b.l, b.b, b.r, b.t}; }
-};
-
 void UiImage::fields(FieldList& f) {
   Graphic::fields(f);
   // Before "border", so a border written in the scene wins over the atlas's.
@@ -285,7 +272,7 @@ void UiImage::fields(FieldList& f) {
   f("fillFromEnd", fillFromEnd);
   f("preserveAspect", preserveAspect);
   f("alphaHitThreshold", alphaHitThreshold);
-  f("border", border);
+  f.as<FourNumbers<SliceBorder>>("border", border);  // [left, bottom, right, top] in picture pixels
   f("nativeSize", nativeSizeOnAwake_).loadOnly();
 }
 

@@ -134,15 +134,12 @@ bool Loading::onAnimationEvent(std::string_view function, std::optional<int>) {
 }
 
 void Loading::fields(eng::FieldList& f) {
-  f("backgroundInternational", backgroundInternational);
-  f("backgroundIndia", backgroundIndia);
-  f("backgroundIndonesia", backgroundIndonesia);
-  f("descriptions", descriptions);
-  f("background", backgroundPath);
-  f("description", descriptionPath);
-  f("version", versionPath);
-  f("loadingParticle", particlePath);
-  f("progress", progressPath);
+  // What it shows.
+  f("backgroundInternational", backgroundInternational), f("backgroundIndia", backgroundIndia);
+  f("backgroundIndonesia", backgroundIndonesia), f("descriptions", descriptions);
+  // Where it shows it.
+  f("background", backgroundPath), f("description", descriptionPath), f("version", versionPath);
+  f("loadingParticle", particlePath), f("progress", progressPath);
 }
 
 }  // namespace stylora

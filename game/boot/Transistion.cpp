@@ -39,6 +39,8 @@ void Transistion::onStart() {
     if (auto* rt = eng::RectTransform::of(*b)) rt->setAnchoredPosition({rt->anchoredPosition().x, 100.f});
   if (eng::Node* t = node().find(taskPanelPath))
     if (auto* rt = eng::RectTransform::of(*t)) rt->setAnchoredPosition({rt->anchoredPosition().x, -100.f});
+  if (eng::Node* t = node().find(taskNameAnchorPath))
+    if (auto* rt = eng::RectTransform::of(*t)) rt->setAnchoredPosition({rt->anchoredPosition().x, -75.f});
 }
 
 void Transistion::showCover(bool on) {
@@ -130,18 +132,13 @@ bool Transistion::onAnimationEvent(std::string_view function, std::optional<int>
 }
 
 void Transistion::fields(eng::FieldList& f) {
-  f("cover", coverPath);
-  f("taskNameText", taskNamePath);
-  f("opponentText", opponentTextPath);
-  f("opponentImage", opponentImagePath);
-  f("playerText", playerTextPath);
-  f("playerAvatar", playerAvatarPath);
-  f("particle", particlePath);
-  f("bannerBackground", bannerPath);
-  f("taskPanel", taskPanelPath);
-  f("avatarPrefix", avatarPrefix);
-  f("matchScene", matchScene);
-  f("outSeconds", outSeconds);
+  // The nodes it fills.
+  f("cover", coverPath), f("taskNameText", taskNamePath), f("bannerBackground", bannerPath);
+  f("opponentText", opponentTextPath), f("opponentImage", opponentImagePath);
+  f("playerText", playerTextPath), f("playerAvatar", playerAvatarPath);
+  f("particle", particlePath), f("taskPanel", taskPanelPath);
+  // How it fills them and where it goes.
+  f("avatarPrefix", avatarPrefix), f("matchScene", matchScene), f("outSeconds", outSeconds);
 }
 
 }  // namespace stylora

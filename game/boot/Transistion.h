@@ -32,7 +32,7 @@ public:
   std::string coverPath = "Cover", taskNamePath = "Cover/TaskName", opponentTextPath = "Cover/Opponent/Name",
               opponentImagePath = "Cover/Opponent/Avatar", playerTextPath = "Cover/Player/Name",
               playerAvatarPath = "Cover/Player/Avatar", particlePath = "Cover/Particle",
-              bannerPath = "Cover/Banner", taskPanelPath = "Cover/TaskPanel";
+              bannerPath = "Cover/Banner", taskPanelPath = "Cover/TaskPanel", taskNameAnchorPath = "Cover/TaskName";
   // Set in the scene: avatar picture names are prefix + index + ".png".
   std::string avatarPrefix = "avatars/avatar_";
   // Set in the scene: how long "Out" takes before the cover counts as lifted (seconds).

@@ -1,5 +1,6 @@
 #pragma once
-// The update check's record (the JSON value of setting "version_control") and the version order.
+// The update check (the record of setting "version_control" is VersionControl in Records.h) and
+// the version order.
 // Versions compare numerically part by part, so "1.10" is newer than "1.9"; a missing part counts
 // as 0 ("1.2" equals "1.2.0"). A text that is not dot-separated whole numbers is malformed: the
 // check then shows nothing rather than nagging the player on a typo in the settings.
@@ -8,12 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace stylora {
+#include "game/data/catalog/Records.h"
 
-struct VersionControl {
-  std::string lastestVersion;
-  std::string minVersion;
-};
+namespace stylora {
 
 // Parses "1.10.2" into {1, 10, 2}; nothing for an empty or malformed text.
 std::optional<std::vector<long>> parseVersion(std::string_view text);

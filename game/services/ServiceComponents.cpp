@@ -7,6 +7,7 @@
 #include "game/data/time/WorldTime.h"
 #include "game/judging/scoring/WinRateController.h"
 #include "game/services/ads/Ads.h"
+#include "game/services/sound/SoundController.h"
 #include "game/services/tracking/AdjustManager.h"
 #include "game/services/tracking/FBAnalytics.h"
 #include "game/services/tracking/LogTrackingEvent.h"
@@ -37,6 +38,7 @@ void registerServiceComponents() {
   service<LogTrackingEvent>("LogTrackingEvent");
   service<AdjustManager>("AdjustManager");
   service<Ads>("Ads");
+  service<SoundController>("SoundController");
   // Not a service: every copy a scene holds reports an app activation, as the social SDK expects.
   eng::registerComponentType<FBAnalytics>("FBAnalytics");
   registerAdsComponents();

@@ -1,46 +1,60 @@
 #include "game/ui/Counting.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/ui/Widgets.h"
 
 namespace stylora {
 
+void Counting::StartCounting(bool ascending, std::string_view pre, std::string_view suf, int cap) {
+  isAscending = ascending;
+  prefix = pre;
+  suffix = suf;
+  maxValue = cap;
+  // At least one step: a zero (or negative) duration jumps in one step instead of dividing by 0.
+  float steps = std::max(1.f, duration / kStepSeconds);
+  step = (destination - recentNumber) / steps;
+  isStart = true;
+}
+
+void Counting::Step() {
+  if (!isStart) return;
+  if (maxValue != -1 && recentNumber >= float(maxValue)) {
+    show(std::to_string(maxValue));
+    isStart = false;
+    return;
+  }
+  recentNumber += step;
+  show(std::to_string(long(std::lround(recentNumber))));
+  bool arrived = isAscending ? destination - 0.3f < recentNumber : recentNumber - 0.3f < destination;
+  if (arrived) isStart = false;
+}
+
+int Counting::value() const { return int(std::lround(recentNumber)); }
+
 void Counting::SetValue(int v) {
-  value_ = to_ = from_ = v;
-  counting_ = false;
-  show();
+  recentNumber = destination = float(v);
+  isStart = false;
+  show(std::to_string(v));
 }
 
-void Counting::CountTo(int destination, float seconds) { CountFrom(value_, destination, seconds); }
-
-void Counting::CountFrom(int from, int destination, float seconds) {
-  if (seconds <= 0) return SetValue(destination);
-  from_ = value_ = from;
-  to_ = destination;
-  elapsed_ = 0;
-  duration_ = seconds;
-  counting_ = true;
-  show();
+void Counting::CountTo(int target, float seconds) {
+  float keep = duration;
+  duration = seconds;
+  destination = float(target);
+  StartCounting(destination >= recentNumber, prefix, suffix, maxValue);
+  duration = keep;
 }
 
-void Counting::onUpdate(float dt) {
-  if (!counting_) return;
-  elapsed_ += dt;
-  float k = std::min(1.f, elapsed_ / duration_);
-  value_ = from_ + int(std::lround(double(to_ - from_) * k));
-  if (k >= 1.f) counting_ = false;
-  show();
+void Counting::CountFrom(int from, int target, float seconds) {
+  recentNumber = float(from);
+  show(std::to_string(from));
+  CountTo(target, seconds);
 }
 
-void Counting::show() {
-  if (auto* l = node().getComponent<eng::Label>()) l->setText(std::to_string(value_));
-}
-
-std::unique_ptr<eng::Component> Counting::clone() const {
-  auto c = std::make_unique<Counting>();
-  c->value_ = c->from_ = c->to_ = value_;
-  return c;
+void Counting::show(const std::string& number) {
+  if (auto* l = node().getComponent<eng::Label>()) l->setText(prefix + number + suffix);
 }
 
 }  // namespace stylora

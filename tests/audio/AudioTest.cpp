@@ -137,39 +137,28 @@ TEST_F(AudioTest, DiskDriverRecordsWhatPlayed) {
   std::string saved = before ? before : "";
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
-  // A short pause per buffer: the file grows slowly enough that a starved reader still keeps up.
+  // A short pause per buffer: with none the device thread writes as fast as the disk takes it, and
+  // a slow wait on a loaded machine once filled gigabytes of temp space.
   setenv("SDL_DISKAUDIODELAY", "2", 1);
   ASSERT_TRUE(a.open());
   ASSERT_GE(a.playSound("sfx_tap"), 0);
-  // The device thread writes on its own; wait (bounded, generously for a loaded machine) until a
-  // loud sample arrives, reading only what was added since the last look.
+  // The device thread writes on its own; wait (bounded) until a loud sample arrives, reading only
+  // what was added since the last look.
   bool loud = false;
-  std::ifstream in;
   std::streamoff seen = 0;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!loud && std::chrono::steady_clock::now() < deadline) {
-    if (!in.is_open()) in.open(out, std::ios::binary);
-    std::vector<char> bytes;
-    if (in.is_open()) {
-      in.clear();
-      in.seekg(0, std::ios::end);
-      std::streamoff end = in.tellg();
-      end -= end % 2;  // whole samples only; a half-written one is read next time
-      if (end > seen) {
-        bytes.resize(size_t(end - seen));
-        in.seekg(seen);
-        in.read(bytes.data(), std::streamsize(bytes.size()));
-        bytes.resize(size_t(in.gcount() - in.gcount() % 2));
-        seen += std::streamoff(bytes.size());
-      }
-    }
-    for (size_t i = 0; i + 1 < bytes.size() && !loud; i += 2) {
+    std::ifstream in(out, std::ios::binary);
+    in.seekg(seen);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t whole = bytes.size() & ~size_t(1);
+    for (size_t i = 0; i < whole && !loud; i += 2) {
       int16_t v = int16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8));
       loud = std::abs(int(v)) > 1000;
     }
-    if (!loud) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    seen += std::streamoff(whole);
+    if (!loud) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  in.close();
   a.close();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   if (before) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <sys/wait.h>
@@ -103,6 +104,35 @@ wait 0.5
           EXPECT_EQ(b["rect"].size(), 4u);
         }
   EXPECT_TRUE(sawCount);
+  // The summary keys and each component's own fields, as its scene file names them.
+  std::function<const nlohmann::json*(const nlohmann::json&, const std::string&)> at =
+      [&](const nlohmann::json& n, const std::string& path) -> const nlohmann::json* {
+    if (n["path"] == path) return &n;
+    for (auto& ch : n["children"])
+      if (auto* f = at(ch, path)) return f;
+    return nullptr;
+  };
+  struct Want {
+    const char* path;
+    const char* key;
+    nlohmann::json value;
+    const char* component;  // and the same field in this component's entry
+  } wants[] = {
+      {"Canvas/Buttons/Disabled", "interactable", false, "Button"},
+      {"Canvas/Buttons/Tap", "interactable", true, "Button"},
+      {"Canvas/Buttons/Tap", "sprite", "button_pink", "Image"},
+      {"Canvas/Buttons/Count", "text", "Taps: 2", "Label"},
+  };
+  for (const Want& w : wants) {
+    SCOPED_TRACE(std::string(w.path) + " " + w.key);
+    const nlohmann::json* n = at(canvas, w.path);
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ((*n)[w.key], w.value);
+    bool inComponent = false;
+    for (auto& c : (*n)["components"])
+      if (c["type"] == w.component) inComponent = c.value(w.key, nlohmann::json()) == w.value;
+    EXPECT_TRUE(inComponent) << (*n)["components"].dump();
+  }
   EXPECT_TRUE(fs::exists(dirOf("tap") / "shot.png"));
   fs::remove_all(dirOf("tap"));
 }

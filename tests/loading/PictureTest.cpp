@@ -58,6 +58,8 @@ TEST_F(PictureTest, OnePictureIsSharedByEveryAskerAndAHeldOneArrivesWithinTheCal
     ASSERT_TRUE(firstAsk->sprite && last->sprite);
     EXPECT_EQ(firstAsk->sprite->texture, last->sprite->texture);
     EXPECT_TRUE(last->sprite->texture->shared());
+    // Named after the content path without ".bytes", so the tree dump tells pictures apart.
+    EXPECT_EQ(last->sprite->name, path.substr(0, path.size() - 6));
     auto held = load(path, inLocal);
     ASSERT_TRUE(held.called);
     EXPECT_EQ(held.sprite->texture, firstAsk->sprite->texture);

@@ -215,11 +215,15 @@ TEST_F(StartGameTest, TopicWithoutTasksStartsNothing) {
   EXPECT_TRUE(log.contains("has no task"));
 }
 
-TEST_F(StartGameTest, MissingItemFileStillStartsTheTransitionAndKeepsTheOldItems) {
+TEST_F(StartGameTest, MissingItemFileStaysInTheMenuAndKeepsTheOldItems) {
   // Topic 3 is an event topic: no built-in item file, and a normal match reads built-in only.
+  // Without its items the match cannot be dressed: no transition, the menu is told instead.
+  int failures = 0;
+  loader->topicFileFailed = [&] { ++failures; };
   loader->itemData.version = 42;
   ASSERT_TRUE(loader->StartGame(3));
-  EXPECT_EQ(startLoads, 1);
+  EXPECT_EQ(startLoads, 0);
+  EXPECT_EQ(failures, 1);
   EXPECT_EQ(loader->itemData.version, 42);
 }
 

@@ -154,6 +154,8 @@ TEST(SceneCheck, CatchesEachKindOfFaultAndNamesTheFile) {
       {"scene Broken", "No picture resource \"ui/no_such_picture.png\""},
       {"scene Broken", "has no sprite no_such_sprite"},
       {"scene Broken", "No string-table entry \"no_such_entry\""},
+      {"scene Broken", "Scene field error: scenes/Broken: node Canvas/Misspelt: Label.txt: unknown field"},
+      {"scene Broken", "Scene field error: scenes/Broken: node Canvas/Misspelt: Label.fontSize: expects a whole number"},
       {"scene Broken", "Unbound path in scene \"Broken\": ShowcaseController on Canvas expects Button at \"Buttons/Tap\""},
       {"prefab scenes/prefabs/BrokenPanel", "Unknown component type \"PanelOfNoKind\""},
       // The host selects no language, so the label never asks for its text: the entry is still checked.

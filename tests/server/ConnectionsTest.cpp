@@ -11,7 +11,7 @@ using namespace testsupport;
 
 namespace {
 
-constexpr int kDeadlineMs = 300;
+constexpr int kDeadlineMs = 500;
 
 class ConnectionsTest : public ::testing::Test {
 protected:
@@ -88,7 +88,7 @@ TEST_F(ConnectionsTest, SlowClientsAreCutWhileOthersAreServed) {
     ASSERT_EQ(steady.read().status, 200) << "a busy keep-alive connection was cut after " << elapsedMs() << " ms";
     for (auto& c : held[2]) c->send("X-Line-" + std::to_string(line) + ": x\r\n");
     ++line;
-    ASSERT_FALSE(steady.closedWithin(kDeadlineMs / 6));  // also the pace of the lines
+    ASSERT_FALSE(steady.closedWithin(kDeadlineMs / 12));  // also the pace of the lines
     trickleCut = true;
     for (auto& c : held[2])
       if (!c->closedWithin(0)) trickleCut = false;

@@ -59,4 +59,10 @@ bool offeredIn(const std::vector<std::string>& countries, std::string_view count
 
 bool isCatchAllBand(const GroupTaskLevel& band) { return band.from == 0 && band.to == 99999; }
 
+std::optional<GroupTaskLevel> bandForWins(const GroupTaskLevelIndex& bands, int wins) {
+  for (const auto& [id, band] : bands)
+    if (!isCatchAllBand(band) && wins >= band.from && wins <= band.to) return band;
+  return std::nullopt;
+}
+
 }  // namespace stylora

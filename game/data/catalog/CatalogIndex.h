@@ -2,6 +2,7 @@
 // The in-memory indexes built from the catalog lists: id -> record, iterated in the order of the
 // list they came from (the task-level bands are walked in the setting's array order).
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -78,5 +79,8 @@ bool offeredIn(const std::vector<std::string>& countries, std::string_view count
 
 // The band with `from` 0 and `to` 99999 is a catch-all, never the current band.
 bool isCatchAllBand(const GroupTaskLevel& band);
+// The difficulty band of a match for a win count: the first band in index order whose range holds
+// it, the catch-all band left out. Both match-setup mechanisms choose by this one rule.
+std::optional<GroupTaskLevel> bandForWins(const GroupTaskLevelIndex& bands, int wins);
 
 }  // namespace stylora

@@ -255,8 +255,9 @@ void LoadData::GetAPIResource(const std::string& url, TextCallback callback) {
 // ---------------------------------------------------------------- pictures
 
 void LoadData::LoadSprite(const std::string& contentPath, int inLocal, SpriteCallback callback, float pixelsPerUnit) {
-  auto toSprite = [callback, pixelsPerUnit](std::shared_ptr<eng::Texture> tex) {
-    callback(tex ? eng::Sprite::create(std::move(tex), pixelsPerUnit) : nullptr);
+  // Named after its content path without ".bytes", so the tree dump and checks can tell pictures apart.
+  auto toSprite = [callback, pixelsPerUnit, name = pictureResourceName(contentPath)](std::shared_ptr<eng::Texture> tex) {
+    callback(tex ? eng::Sprite::create(std::move(tex), pixelsPerUnit, name) : nullptr);
   };
   if (inLocal != 1) {
     LoadTextureDynamic(contentPath, toSprite);
@@ -491,14 +492,9 @@ void LoadData::RemoveNotExistTopic() {
 
 bool LoadData::StartGame(int topicId) {
   auto settings = activeSettings();
-  if (settings.groupTaskLevelData) {
-    int wins = GameManager::winCount();
-    for (const auto& [id, band] : *settings.groupTaskLevelData) {
-      if (isCatchAllBand(band) || wins < band.from || wins > band.to) continue;
-      if (GameManager::instance()) GameManager::instance()->groupTaskLevel = band;
-      break;
-    }
-  }
+  if (settings.groupTaskLevelData)
+    if (auto band = bandForWins(*settings.groupTaskLevelData, GameManager::winCount()))
+      if (GameManager::instance()) GameManager::instance()->groupTaskLevel = *band;
   // A uniform pick among the topic's tasks: the same odds as drawing from the whole list until one
   // matches, without spinning for ever when the topic has none.
   std::vector<const Task*> candidates;
@@ -511,7 +507,13 @@ bool LoadData::StartGame(int topicId) {
   task = *candidates[size_t(eng::random().range(0, int(candidates.size())))];
   if (transitionTaskName) transitionTaskName(task.name.en);
   GetTopic();
-  GetTopicData(topicFileName(task.require_topic), [this](const std::string&) {
+  GetTopicData(topicFileName(task.require_topic), [this](const std::string& done) {
+    // Without its item file the match cannot be dressed: stay in the menu and say so.
+    if (done.empty()) {
+      eng::logError("StartGame: the item file of topic ", task.require_topic, " could not be loaded");
+      if (topicFileFailed) topicFileFailed();
+      return;
+    }
     if (transitionStartLoad) transitionStartLoad();
   });
   return true;

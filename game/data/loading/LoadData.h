@@ -131,6 +131,8 @@ public:
   // The transition screen: the task name to show and the start of its loading.
   std::function<void(const std::string& taskName)> transitionTaskName;
   std::function<void()> transitionStartLoad;
+  // Told instead when StartGame's item file failed to load (no transition starts).
+  std::function<void()> topicFileFailed;
   // The main menu's current event topic (the event match's item file comes from the server by it).
   std::function<int()> currentEventTopic;
 

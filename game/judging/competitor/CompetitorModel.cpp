@@ -53,29 +53,21 @@ CompetitorModel::CompetitorModel() {
 
 CompetitorModel::~CompetitorModel() { *alive_ = false; }
 
-void CompetitorModel::load(const nlohmann::json& f) {
-  if (auto it = f.find("spriteRenderers"); it != f.end() && it->is_array())
-    for (const auto& p : *it) rendererPaths_.push_back(p.is_string() ? p.get<std::string>() : std::string());
-  hatMaskPath_ = f.value("hatMask", hatMaskPath_);
-  shoesMaskPath_ = f.value("shoesMask", shoesMaskPath_);
-  maskCopyDelay = f.value("maskCopyDelay", maskCopyDelay);
+void CompetitorModel::fields(eng::FieldList& f) {
+  f("spriteRenderers", rendererPaths_);
+  f("hatMask", hatMaskPath_);
+  f("shoesMask", shoesMaskPath_);
+  f("maskCopyDelay", maskCopyDelay);
 }
 
 void CompetitorModel::onInstanceAwake() {
   if (LoadData* ld = LoadData::instance()) taskTypes_ = ld->taskData.types;
   typeSprite.clear();
   spriteRenderers.clear();
-  eng::Node* root = node().root();
-  auto find = [&](const std::string& p) -> eng::Node* {
-    if (p.empty()) return nullptr;
-    eng::Node* n = root->find(p);
-    if (!n) eng::logError("CompetitorModel: no node \"", p, "\" in the scene");
-    return n;
-  };
   resolveRenderers(false);
   for (const Types& t : taskTypes_) items[t.id] = -1;
-  if (eng::Node* n = find(hatMaskPath_)) hatMask = n->getComponent<eng::SpriteMask>();
-  if (eng::Node* n = find(shoesMaskPath_)) shoesMask = n->getComponent<eng::SpriteMask>();
+  if (!hatMaskPath_.empty()) hatMask = bind<eng::SpriteMask>("/" + hatMaskPath_);
+  if (!shoesMaskPath_.empty()) shoesMask = bind<eng::SpriteMask>("/" + shoesMaskPath_);
 }
 
 void CompetitorModel::resolveRenderers(bool logMissing) {

@@ -14,6 +14,7 @@
 
 #include "engine/render/SpriteMask.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/scene/Fields.h"
 #include "engine/scene/SingleInstance.h"
 #include "game/data/catalog/Records.h"
 #include "game/judging/competitor/CompetitorRules.h"
@@ -35,7 +36,7 @@ public:
   ~CompetitorModel() override;
   void onInstanceAwake() override;
   // "spriteRenderers" (paths in the task file's type order, "" for none), "hatMask", "shoesMask".
-  void load(const nlohmann::json& fields) override;
+  void fields(eng::FieldList& f) override;
 
   void RandomItem();
   void LoadItem();

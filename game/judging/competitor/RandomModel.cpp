@@ -25,10 +25,10 @@ std::shared_ptr<eng::Sprite> longLivedPicture(const std::string& resourceName) {
 
 RandomModel::~RandomModel() { *alive_ = false; }
 
-void RandomModel::load(const nlohmann::json& f) {
-  dressSetDefault = f.value("dressSetDefault", dressSetDefault);
-  topDefault = f.value("topDefault", topDefault);
-  bottomDefault = f.value("bottomDefault", bottomDefault);
+void RandomModel::fields(eng::FieldList& f) {
+  f("dressSetDefault", dressSetDefault);
+  f("topDefault", topDefault);
+  f("bottomDefault", bottomDefault);
 }
 
 void RandomModel::onInstanceAwake() {

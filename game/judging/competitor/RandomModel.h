@@ -11,6 +11,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/render/Texture.h"
+#include "engine/scene/Fields.h"
 #include "engine/scene/SingleInstance.h"
 
 namespace stylora {
@@ -27,7 +28,7 @@ public:
   void onInstanceAwake() override;
   // "dressSetDefault", "topDefault", "bottomDefault": resource names of the long-lived clothing
   // defaults.
-  void load(const nlohmann::json& fields) override;
+  void fields(eng::FieldList& f) override;
 
   // Loads the current model's default items and puts them on both models.
   void LoadDefaultItem();

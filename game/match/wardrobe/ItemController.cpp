@@ -69,12 +69,11 @@ ItemController::ItemController() {
 
 ItemController::~ItemController() { *alive_ = false; }
 
-void ItemController::load(const nlohmann::json& f) {
-  if (auto it = f.find("spriteRenderers"); it != f.end() && it->is_array())
-    for (const auto& p : *it) rendererPaths_.push_back(p.is_string() ? p.get<std::string>() : std::string());
-  hatMaskPath_ = f.value("hatMask", hatMaskPath_);
-  shoesMaskPath_ = f.value("shoesMask", shoesMaskPath_);
-  sparklePath_ = f.value("sparkle", sparklePath_);
+void ItemController::fields(eng::FieldList& f) {
+  f("spriteRenderers", rendererPaths_);
+  f("hatMask", hatMaskPath_);
+  f("shoesMask", shoesMaskPath_);
+  f("sparkle", sparklePath_);
 }
 
 bool ItemController::isTutorialMatch() { return eng::prefs().getInt(IS_TUT_DONE, 0) != 1; }
@@ -86,8 +85,8 @@ void ItemController::onInstanceAwake() {
     typeIndex_ = indexTypes(taskTypes_);
   }
   resolveRenderers(false);
-  if (eng::Node* n = findFrom(node(), hatMaskPath_)) hatMask = n->getComponent<eng::SpriteMask>();
-  if (eng::Node* n = findFrom(node(), shoesMaskPath_)) shoesMask = n->getComponent<eng::SpriteMask>();
+  if (!hatMaskPath_.empty()) hatMask = bind<eng::SpriteMask>("/" + hatMaskPath_);
+  if (!shoesMaskPath_.empty()) shoesMask = bind<eng::SpriteMask>("/" + shoesMaskPath_);
   buildLists();
 }
 

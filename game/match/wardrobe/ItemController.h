@@ -20,6 +20,7 @@
 
 #include "engine/render/SpriteMask.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/scene/Fields.h"
 #include "engine/scene/SingleInstance.h"
 #include "game/data/catalog/CatalogIndex.h"
 #include "game/data/catalog/Records.h"
@@ -73,7 +74,7 @@ public:
 
   void onInstanceAwake() override;
   void onStart() override;
-  void load(const nlohmann::json& fields) override;
+  void fields(eng::FieldList& f) override;
 
   // ---- operations (names as the other screens call them)
   void ChangeType(int _typeID);

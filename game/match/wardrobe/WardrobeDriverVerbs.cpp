@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
+#include "game/boot/Transistion.h"
 #include "game/data/catalog/TypeID.h"
 #include "game/data/loading/ContentPath.h"
 #include "game/data/loading/LoadData.h"
@@ -65,7 +66,7 @@ std::string setUpMatch(int taskId, bool event) {
   if (!task) return "no task " + std::to_string(taskId);
   if (GameManager* gm = GameManager::instance()) {
     gm->GetValue();
-    auto settings = ld->settingsSource();
+    LoadDataSettings settings = ld->settingsSource ? ld->settingsSource() : currentLoadDataSettings();
     if (settings.groupTaskLevelData) {
       int wins = GameManager::winCount();
       for (const auto& [id, band] : *settings.groupTaskLevelData) {
@@ -91,7 +92,14 @@ std::string setUpMatch(int taskId, bool event) {
     listener = 0;
     startWithoutMatchFlow();
   });
-  // Until the transition cover exists the match scene is entered directly.
+  // Behind the transition cover, as match setup does; a scene without the cover (a bare test
+  // scene) enters the match directly.
+  if (Transistion* cover = Transistion::instance()) {
+    if (cover->covering()) return "a transition is already running";
+    cover->taskName = task->name.en;
+    cover->StartLoad();
+    return {};
+  }
   if (!eng::scenes().loadScene(GameManager::kGamePlayScene)) return "no GamePlay scene";
   return {};
 }
@@ -112,6 +120,11 @@ eng::automation::VerbResult runStartMatch(eng::automation::VerbCall& call) {
       call.failure = "the match never started";
       return VerbResult::Done;
     }
+    return VerbResult::Again;
+  }
+  // The match flow lifts the cover once the match is up; until it is on the scene the verb does.
+  if (Transistion* cover = Transistion::instance(); cover && cover->covering()) {
+    if (cover->state() == Transistion::State::Covered) cover->LoadDone();
     return VerbResult::Again;
   }
   call.waitFrames = 2;

@@ -101,18 +101,10 @@ void SubTypeController::FadeSubItems(float alpha, float seconds) {
   }
 }
 
-void SubTypeController::load(const nlohmann::json& f) {
-  typeItemTemplate = f.value("typeItemTemplate", typeItemTemplate);
-  contentPath = f.value("content", contentPath);
-  faceScale = f.value("faceScale", faceScale);
-}
-
-std::unique_ptr<eng::Component> SubTypeController::clone() const {
-  auto c = std::make_unique<SubTypeController>();
-  c->typeItemTemplate = typeItemTemplate;
-  c->contentPath = contentPath;
-  c->faceScale = faceScale;
-  return c;
+void SubTypeController::fields(eng::FieldList& f) {
+  f("typeItemTemplate", typeItemTemplate);
+  f("content", contentPath);
+  f("faceScale", faceScale);
 }
 
 void registerWardrobePartComponents() {

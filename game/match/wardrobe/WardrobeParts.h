@@ -13,36 +13,35 @@
 
 #include "engine/render/SpriteMask.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/scene/Fields.h"
 #include "engine/scene/Node.h"
 #include "game/data/catalog/Records.h"
 
 namespace stylora {
 
-class ChangeOrderLayerItem : public eng::Component {
+class ChangeOrderLayerItem : public eng::Cloneable<ChangeOrderLayerItem> {
 public:
   void onAwake() override;
   // Renderer order and layer; a mask on the renderer spans order+1 .. order+2 and the scan
   // renderer draws at order+2, all on the same layer.
   void SetOrderLayer(int order, std::string_view layerName);
-  std::unique_ptr<eng::Component> clone() const override { return std::make_unique<ChangeOrderLayerItem>(); }
 
   eng::SpriteRenderer* itemRenderer = nullptr;
   eng::SpriteMask* itemMask = nullptr;
   eng::SpriteRenderer* scanRenderer = nullptr;
 };
 
-class SubTypeItem : public eng::Component {
+class SubTypeItem : public eng::Cloneable<SubTypeItem> {
 public:
   void Init(const Types& data, std::string_view layerName);
   eng::SpriteRenderer* backRenderer() const;
-  std::unique_ptr<eng::Component> clone() const override { return std::make_unique<SubTypeItem>(); }
 
   Types data;
   ChangeOrderLayerItem* changeOrderLayer = nullptr;
   eng::SpriteRenderer* spriteRenderer = nullptr;
 };
 
-class SubTypeController : public eng::Component {
+class SubTypeController : public eng::Cloneable<SubTypeController> {
 public:
   // Sub-items for every type of `types` whose parent is `id`, on layer "Bot Competitor" for
   // modelType 1, else "DressUp". Runs once; a second call changes nothing.
@@ -54,8 +53,7 @@ public:
 
   // "typeItemTemplate" (a prefab resource name), "content" (a child path; "" = this node),
   // "faceScale" (scale of sub-items placed on the four-times canvas).
-  void load(const nlohmann::json& fields) override;
-  std::unique_ptr<eng::Component> clone() const override;
+  void fields(eng::FieldList& f) override;
   void onAwake() override;
 
   eng::Node* content = nullptr;

@@ -18,14 +18,6 @@ namespace stylora {
 
 namespace {
 
-eng::Node* find(const char* path) { return eng::scenes().findNode(path); }
-
-template <class T>
-T* at(const char* path) {
-  eng::Node* n = find(path);
-  return n ? n->getComponent<T>() : nullptr;
-}
-
 struct Action {
   const char* path;
   RewardedPlacement placement;
@@ -46,46 +38,48 @@ void AdsTestController::onStart() {
   }
   GameManager* gm = GameManager::instance();
   if (gm) gm->GetValue();
-  if (auto* c = at<Counting>("Canvas/ShopPanel/Window/SoftText")) c->SetValue(gm ? gm->softCurrency : 0);
-  if (auto* c = at<Counting>("Canvas/ShopPanel/Window/HardText")) c->SetValue(gm ? gm->hardCurrency : 0);
+  if (auto* c = bind<Counting>("/Canvas/ShopPanel/Window/SoftText")) c->SetValue(gm ? gm->softCurrency : 0);
+  if (auto* c = bind<Counting>("/Canvas/ShopPanel/Window/HardText")) c->SetValue(gm ? gm->hardCurrency : 0);
   // The landing bursts sit on the counters' icons.
-  if (eng::Node* b = find("Effects/SoftBurst"))
-    if (eng::Node* icon = find("Canvas/ShopPanel/Window/SoftIcon")) b->setPosition(icon->position());
-  if (eng::Node* b = find("Effects/HardBurst"))
-    if (eng::Node* icon = find("Canvas/ShopPanel/Window/HardIcon")) b->setPosition(icon->position());
+  if (eng::Node* b = bind<eng::Node>("/Effects/SoftBurst"))
+    if (eng::Node* icon = bind<eng::Node>("/Canvas/ShopPanel/Window/SoftIcon")) b->setPosition(icon->position());
+  if (eng::Node* b = bind<eng::Node>("/Effects/HardBurst"))
+    if (eng::Node* icon = bind<eng::Node>("/Canvas/ShopPanel/Window/HardIcon")) b->setPosition(icon->position());
 
-  if (eng::Node* offers = find("Canvas/ShopPanel/Window/FreeOffers")) {
+  CurrencyFly* flySoft = bind<CurrencyFly>("/Effects/FlySoft");
+  CurrencyFly* flyHard = bind<CurrencyFly>("/Effects/FlyHard");
+  if (eng::Node* offers = bind<eng::Node>("/Canvas/ShopPanel/Window/FreeOffers")) {
     PackageDetail detail = FirebaseController::instance() ? FirebaseController::instance()->packageDetail : PackageDetail{};
     auto made = BuildFreeOffers(*offers, detail, RewardedPlacement::FreeCoinShopHome);
     float step = 330.f, x0 = -step * float(made.size() - 1) / 2.f;
     for (size_t i = 0; i < made.size(); ++i) {
       if (auto* rt = made[i]->node().getComponent<eng::RectTransform>()) rt->setAnchoredPosition({x0 + step * float(i), 0});
       bool hard = made[i]->data.currency_type == "HARD" || made[i]->data.currency_type == "hard";
-      made[i]->fly = at<CurrencyFly>(hard ? "Effects/FlyHard" : "Effects/FlySoft");
+      made[i]->fly = hard ? flyHard : flySoft;
     }
   }
 
   for (const Action& a : kActions) {
-    auto* button = at<eng::Button>(a.path);
+    auto* button = bind<eng::Button>(std::string("/") + a.path);
     if (!button) continue;
     RewardedPlacement placement = a.placement;
-    std::string path = a.path;
-    button->setOnClick([placement, path] {
+    eng::Node* owner = &button->node();
+    eng::Node* icon = bind<eng::Node>(std::string("/") + a.path + "/Icon");
+    button->setOnClick([placement, owner, icon, flySoft] {
       Ads* ads = Ads::instance();
       if (!ads) return;
       RewardedReward reward;
-      reward.owner = eng::scenes().findNode(path);
+      reward.owner = owner;
       switch (placement) {
         case RewardedPlacement::DoubleCoin:
           reward.apply = [] {
             CurrencyFly::Credit(0, 100);
             tracking::logSource(tracking::kCoin, 100, GameManager::winCount(), Ads::GetRewardedPlacementName(RewardedPlacement::DoubleCoin));
           };
-          reward.display = [path] {
-            if (auto* fly = at<CurrencyFly>("Effects/FlySoft")) {
-              fly->startIcon = eng::scenes().findNode(path + "/Icon");
-              fly->Show(100, true, nullptr);
-            }
+          reward.display = [icon, flySoft] {
+            if (!flySoft) return;
+            flySoft->startIcon = icon;
+            flySoft->Show(100, true, nullptr);
           };
           break;
         case RewardedPlacement::OpenChest:
@@ -107,7 +101,7 @@ void AdsTestController::onStart() {
 void AdsTestController::refreshButtons() {
   Ads* ads = Ads::instance();
   for (const Action& a : kActions)
-    if (auto* b = at<eng::Button>(a.path)) b->setInteractable(ads && ads->RewardedVideoAvailable(a.placement));
+    if (auto* b = bind<eng::Button>(std::string("/") + a.path)) b->setInteractable(ads && ads->RewardedVideoAvailable(a.placement));
 }
 
 
