@@ -167,18 +167,20 @@ void HttpClient::cancel(HttpRequestId id) {
 // Runs on the worker (or the caller, for an immediate failure); the callback runs on the main thread.
 // An immediate failure is reported even after shutdown: the caller asked just now and waits for it.
 void HttpClient::finish(Request& req, HttpResponse response, bool immediate) {
-  {
-    std::lock_guard lock(mutex_);
-    live_.erase(req.id);
-    std::erase_if(pendingFlags_, [](const auto& p) { return p.second.expired(); });
-    pendingFlags_[req.id] = req.cancelled;
-  }
+  // The completion is queued before the request leaves the live list, so whoever sees the client
+  // idle also finds every completion waiting in the main-thread queue.
   postToMainThread([cancelled = req.cancelled, alive = immediate ? nullptr : alive_, cb = std::move(req.callback),
                     method = req.method, url = req.url, r = std::move(response)]() {
     if (cancelled->load() || (alive && !alive->load())) return;
     if (!r.ok) logDebug("http: ", method, " ", loggableUrl(url), " failed: ", r.error);
     if (cb) cb(r);
   });
+  {
+    std::lock_guard lock(mutex_);
+    live_.erase(req.id);
+    std::erase_if(pendingFlags_, [](const auto& p) { return p.second.expired(); });
+    pendingFlags_[req.id] = req.cancelled;
+  }
 }
 
 void HttpClient::workerLoop() {

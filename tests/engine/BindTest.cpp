@@ -23,8 +23,8 @@ struct BindingController : Component {
   }
 };
 
-struct Registration {
-  Registration() {
+struct BindRegistration {
+  BindRegistration() {
     registerComponentType<BindingMarker>("BindingMarker");
     registerComponentType<BindingController>("BindingController");
   }
@@ -34,7 +34,7 @@ class BindTest : public EngineTest {
 protected:
   void SetUp() override {
     EngineTest::SetUp();
-    static Registration once;
+    static BindRegistration once;
   }
 };
 

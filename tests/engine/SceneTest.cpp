@@ -36,8 +36,8 @@ struct TestService : SingleInstance<TestService, true> {
 // A screen controller: one per scene, the newest registers.
 struct TestController : SceneInstance<TestController> {};
 
-struct Registration {
-  Registration() {
+struct SceneRegistration {
+  SceneRegistration() {
     registerComponentType<TestProbe>("TestProbe");
     registerComponentType<TestService>("TestService");
   }
@@ -47,7 +47,7 @@ class SceneTest : public EngineTest {
 protected:
   void SetUp() override {
     EngineTest::SetUp();
-    static Registration once;
+    static SceneRegistration once;
     g_events.clear();
   }
   static bool has(const std::string& e) { return std::find(g_events.begin(), g_events.end(), e) != g_events.end(); }
