@@ -28,12 +28,12 @@ void Loading::SelectLanguage() {
   int index = LanguageData::LocaleIndex(LanguageData::CurrentLanguage());
   if (index >= 0) {
     active = true;
-    eng::localization().selectLocale(index, [this] { active = false; });
-    if (!eng::localization().ready()) {
-      // The switch completes when the tables arrive; `active` is cleared then.
-    } else {
-      active = false;
-    }
+    // The switch may finish after this screen is gone (tables still loading): only a live screen
+    // hears it.
+    std::weak_ptr<bool> alive = alive_;
+    eng::localization().selectLocale(index, [this, alive] {
+      if (!alive.expired()) active = false;
+    });
   }
   LanguageData::LoadLanguageData();
 }

@@ -65,6 +65,7 @@ private:
   std::shared_ptr<eng::AsyncSceneLoad> asyncLoad_;
   bool loadStarted_ = false;
   bool outTriggered_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace stylora

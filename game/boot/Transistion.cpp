@@ -1,6 +1,5 @@
 #include "game/boot/Transistion.h"
 
-#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/device/Device.h"
 #include "engine/motion/Particles.h"
@@ -9,6 +8,7 @@
 #include "engine/ui/Widgets.h"
 #include "game/data/loading/LoadData.h"
 #include "game/data/profile/GameManager.h"
+#include "game/services/sound/SoundController.h"
 
 namespace stylora {
 
@@ -70,7 +70,8 @@ void Transistion::StartLoad() {
   state_ = State::Covering;
   fill();
   showCover(true);
-  eng::audio().playSound("close_loading");
+  // Through the sound service, so the player's sound switch holds for the cover too.
+  if (SoundController* sound = SoundController::instance()) sound->PlaySFX("close_loading");
   if (auto* anim = node().getComponent<eng::Animator>()) anim->setTrigger("In");
   else Load();  // no animation: covered at once
   if (loadOutfits) loadOutfits();
@@ -106,7 +107,7 @@ void Transistion::uncoverAfterFailure(const std::string& why) {
 void Transistion::LoadDone() {
   if (state_ == State::Idle || state_ == State::Uncovering) return;
   state_ = State::Uncovering;
-  eng::audio().playSound("open_loading");
+  if (SoundController* sound = SoundController::instance()) sound->PlaySFX("open_loading");
   if (auto* anim = node().getComponent<eng::Animator>()) anim->setTrigger("Out");
   eng::startRoutine(finishOut(), &node());
 }
