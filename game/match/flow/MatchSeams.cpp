@@ -1,0 +1,10 @@
+#include "game/match/flow/MatchSeams.h"
+
+namespace stylora {
+
+MatchSeams& matchSeams() {
+  static MatchSeams seams;
+  return seams;
+}
+
+}  // namespace stylora

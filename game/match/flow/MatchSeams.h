@@ -1,0 +1,35 @@
+#pragma once
+// Where the match's pieces meet without knowing each other. The match flow (GameController) fills
+// the "into the flow" hooks while its scene lives; each feature (item browser, painting, tutorial,
+// grading show, result panel, events) fills its own hooks when its component wakes and empties them
+// when it goes. A caller checks the hook first: an empty hook means the feature is not in this
+// scene, and the caller takes the plain way on (the flow decides the winner itself and returns to
+// the menu when no grading show is present).
+#include <functional>
+#include <string>
+
+namespace stylora {
+
+struct MatchSeams {
+  // ---- into the flow (set by GameController) ----
+  std::function<void(bool isPlayer)> winner;          // the grading has counted: record the winner
+  std::function<void()> scoreCounting;               // the submit countdown has ended
+  std::function<void()> submit;                      // the look is complete and submitted
+  std::function<void()> preview;
+  std::function<void(bool isUnpreview)> zoomToFace, zoomOutFace;
+  std::function<void()> doubleCoinRewarded;          // the result's double-coin ad was watched
+  std::function<void(bool isBackButton)> returnHome;
+  std::function<int()> rewardValue;                  // this match's coin reward
+  std::function<bool()> isSpecialPlay;
+
+  // ---- out of the flow (set by the features) ----
+  std::function<void()> startGrading;                // grading show: counts the scores, then calls winner
+  std::function<void()> startTutorial;               // the guided first match
+  std::function<void()> stopMakeupHint;              // the make-up hint hand, at preview
+  std::function<void()> showItemBrowser;             // the item strip, at scene creation
+  std::function<void(int playerScore)> reportEventScore;  // the events feature, once per match
+};
+
+MatchSeams& matchSeams();
+
+}  // namespace stylora
