@@ -17,24 +17,12 @@
 #include "game/judging/scoring/ScoreController.h"
 #include "game/judging/scoring/WinRateController.h"
 #include "game/match/flow/MatchRecords.h"
+#include "game/match/result/RewardRules.h"
 #include "game/menu/setup/MatchSetup.h"
 
 namespace stylora::balance {
 
 namespace {
-
-// The coins of the result panel before any ad: the whole reward on a win, the lost share of it
-// (truncated toward zero) on a loss.
-int baseReward(bool won, int rewardValue, float lostPercentReward) {
-  if (won) return rewardValue;
-  return int(std::trunc(double(lostPercentReward) * rewardValue));
-}
-
-// The multiplier bar's zones from its left edge over the peak and back.
-int zoneMultiplier(int zone) {
-  static constexpr int kZones[] = {2, 3, 4, 5, 4, 3};
-  return zone >= 0 && zone < 6 ? kZones[zone] : 2;
-}
 
 bool isFree(const Item& item) { return item.price <= 0; }
 
@@ -424,16 +412,17 @@ MatchResult Simulator::playMatch(SkillStyle style, int match) {
   winner.isPlayer = r.won;
   winner.levelUnlockEvent = settings_.levelUnlockEvent;
   RecordWinner(winner, h.wr);
+  // Paid as the result panel pays: credited at grant, with the profile's counters. (The "source"
+  // event stays on the device: the simulator never starts the analytics service.)
   auto credit = [&](int coins) {
-    if (h.gm) h.gm->softCurrencyChanged(h.gm->softCurrency + coins);
-    prefs.setInt(PrefKeys::EARN_XXX_SOFTS, prefs.getInt(PrefKeys::EARN_XXX_SOFTS, 0) + coins);
+    reward::CreditCoins({coins, "normal_result", content->topic->name, GameManager::winCount()});
   };
-  r.baseCoins = baseReward(r.won, r.rewardValue, settings_.lostPercentReward);
+  r.baseCoins = reward::BaseReward(r.won, r.rewardValue, settings_.lostPercentReward);
   credit(r.baseCoins);
   if (adShare_ > 0.0 && eng::random().value01() < adShare_) {
     // The arrow sweeps the bar evenly; the player stops it in any zone.
-    int multiplier = zoneMultiplier(eng::random().range(0, 6));
-    r.bonusCoins = DoubleCoinAmount(r.won, r.rewardValue, multiplier, settings_.lostPercentReward);
+    int multiplier = reward::ZoneMultiplier(eng::random().range(0, 6));
+    r.bonusCoins = reward::BonusReward(r.won, r.rewardValue, multiplier, settings_.lostPercentReward);
     credit(r.bonusCoins);
   }
 
