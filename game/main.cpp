@@ -20,6 +20,7 @@
 #include "game/judging/competitor/CompetitorModel.h"
 #include "game/match/flow/GameController.h"
 #include "game/match/screen/UIController.h"
+#include "game/match/result/ResultModule.h"
 #include "game/match/wardrobe/ItemController.h"
 #include "game/match/wardrobe/WardrobeDriverVerbs.h"
 #include "game/menu/MenuPopups.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
   stylora::registerCompetitorComponents();
   stylora::registerMatchFlowComponents();
   stylora::registerMatchScreenComponents();
+  stylora::registerResultModule();
   if (!config.adsFill.empty()) eng::ads::HouseAdNetwork::setFillOverride(config.adsFill);
 
   stylora::registerWardrobeDriverVerbs();

@@ -161,6 +161,14 @@ void GameController::fillSeams() {
     GameController* g = instance();
     return g && g->isSpecialPlay;
   };
+  s.moveOnCurrencyBar = [](std::function<void()> done) {
+    if (UIController* ui = UIController::instance()) ui->MoveOnCurrencyBar(std::move(done));
+    else if (done) done();
+  };
+  s.moveOffCurrencyBar = [](std::function<void()> done) {
+    if (UIController* ui = UIController::instance()) ui->MoveOffCurrencyBar(std::move(done));
+    else if (done) done();
+  };
   if (ItemController* ic = ItemController::instance()) ic->hooks.submit = s.submit;
 }
 
@@ -170,7 +178,7 @@ void GameController::clearSeams() {
   MatchSeams& s = matchSeams();
   s.winner = nullptr, s.scoreCounting = nullptr, s.submit = nullptr, s.preview = nullptr;
   s.zoomToFace = nullptr, s.zoomOutFace = nullptr, s.doubleCoinRewarded = nullptr, s.returnHome = nullptr;
-  s.rewardValue = nullptr, s.isSpecialPlay = nullptr;
+  s.rewardValue = nullptr, s.isSpecialPlay = nullptr, s.moveOnCurrencyBar = nullptr, s.moveOffCurrencyBar = nullptr;
 }
 
 void GameController::GetFirstType() {
