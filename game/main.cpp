@@ -18,6 +18,7 @@
 #include "game/boot/SortingLayers.h"
 #include "game/events/leaderboard/LeaderboardGenerator.h"
 #include "game/judging/competitor/CompetitorModel.h"
+#include "game/match/screen/parts/ScreenParts.h"
 #include "game/match/wardrobe/ItemController.h"
 #include "game/match/wardrobe/WardrobeDriverVerbs.h"
 #include "game/menu/MenuPopups.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
   examples::registerExampleComponents();
   stylora::registerItemControllerComponent();
   stylora::registerCompetitorComponents();
+  stylora::registerScreenPartComponents();
   if (!config.adsFill.empty()) eng::ads::HouseAdNetwork::setFillOverride(config.adsFill);
 
   stylora::registerWardrobeDriverVerbs();
