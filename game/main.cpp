@@ -18,6 +18,7 @@
 #include "game/boot/SortingLayers.h"
 #include "game/events/leaderboard/LeaderboardGenerator.h"
 #include "game/judging/competitor/CompetitorModel.h"
+#include "game/match/result/ResultModule.h"
 #include "game/match/screen/parts/ScreenParts.h"
 #include "game/match/wardrobe/ItemController.h"
 #include "game/match/wardrobe/WardrobeDriverVerbs.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
   stylora::registerItemControllerComponent();
   stylora::registerCompetitorComponents();
   stylora::registerScreenPartComponents();
+  stylora::registerResultModule();
   if (!config.adsFill.empty()) eng::ads::HouseAdNetwork::setFillOverride(config.adsFill);
 
   stylora::registerWardrobeDriverVerbs();
