@@ -21,6 +21,7 @@
 #include "game/match/flow/GameController.h"
 #include "game/match/screen/UIController.h"
 #include "game/match/result/ResultModule.h"
+#include "game/match/screen/parts/ScreenParts.h"
 #include "game/match/wardrobe/ItemController.h"
 #include "game/match/wardrobe/WardrobeDriverVerbs.h"
 #include "game/menu/MenuPopups.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
   stylora::registerCompetitorComponents();
   stylora::registerMatchFlowComponents();
   stylora::registerMatchScreenComponents();
+  stylora::registerScreenPartComponents();
   stylora::registerResultModule();
   if (!config.adsFill.empty()) eng::ads::HouseAdNetwork::setFillOverride(config.adsFill);
 
