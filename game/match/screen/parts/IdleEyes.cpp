@@ -105,8 +105,9 @@ void EyeMotion::StopEyeMotion() {
   running_ = false;
   moveDone_ = moveTime_ = 0.f;
   blinkOnArrival_ = false;
+  // Before its first glance the eye is where the wardrobe put it: nothing to put back.
+  if (eye_ && phase_ != Phase::Waiting) eye_->setLocalPosition(rest_);
   from_ = to_ = rest_;
-  if (eye_) eye_->setLocalPosition(rest_);
   showSocket(false);
 }
 
@@ -138,6 +139,9 @@ void EyeMotion::moveEye(eng::Vec2 to, float seconds, bool blinkOnArrival) {
 }
 
 void EyeMotion::lookAway() {
+  // The wardrobe places each lens where its picture sits: a glance starts from wherever the eye
+  // rests now, not from where it was when the model was built.
+  if (eye_ && moveDone_ >= moveTime_) rest_ = eye_->localPosition();
   eng::Vec2 offset{};
   if (!targets.empty()) offset = targets[size_t(random_.range(0, int(targets.size())))];
   moveEye(rest_ + offset, moveTimeTo, false);
