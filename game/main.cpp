@@ -18,6 +18,7 @@
 #include "game/boot/SortingLayers.h"
 #include "game/events/leaderboard/LeaderboardGenerator.h"
 #include "game/judging/competitor/CompetitorModel.h"
+#include "game/match/browser/ItemScrollView.h"
 #include "game/match/wardrobe/ItemController.h"
 #include "game/match/wardrobe/WardrobeDriverVerbs.h"
 #include "game/menu/MenuPopups.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
   stylora::LeaderboardGenerator::registerType();
   examples::registerExampleComponents();
   stylora::registerItemControllerComponent();
+  stylora::registerBrowserComponents();
   stylora::registerCompetitorComponents();
   if (!config.adsFill.empty()) eng::ads::HouseAdNetwork::setFillOverride(config.adsFill);
 

@@ -28,6 +28,12 @@ struct MatchSeams {
   std::function<void()> stopMakeupHint;              // the make-up hint hand, at preview
   std::function<void()> showItemBrowser;             // the item strip, at scene creation
   std::function<void(int playerScore)> reportEventScore;  // the events feature, once per match
+  // The guided first match, told of the item browser's taps: a tab opened, a cell tapped (its
+  // type), and the make-up hint's hand shown again while that hint is not done.
+  std::function<void(int typeID)> tutorialTypeClick;
+  std::function<void(int typeID)> makeupTutorialStart;
+  std::function<void(int typeID)> tutorialCellTapped;
+  std::function<void()> showMakeupHint;
 };
 
 MatchSeams& matchSeams();
