@@ -218,6 +218,11 @@ void ItemScrollView::UpdateHolder(ItemCell& cell, bool isReload) {
   if (p < 0 || p >= count()) return;
   ItemController* ic = ItemController::instance();
   Item& m = Data[size_t(p)];
+  // The strip's list is a copy: prices change in the wardrobe's (a buy, a hire, an expiry).
+  if (ic && !tutorial_ && p > 0)
+    if (auto it = ic->itemData.find(typeID_); it != ic->itemData.end() && size_t(p - 1) < it->second.size() &&
+                                              it->second[size_t(p - 1)].id == m.id)
+      m = it->second[size_t(p - 1)];
   const bool isRemove = !tutorial_ && p == 0;
   const bool isPlaceholder = !tutorial_ && p == count() - 1;
   const int key = keyOf(m);
