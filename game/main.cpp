@@ -19,6 +19,8 @@
 #include "game/events/leaderboard/LeaderboardGenerator.h"
 #include "game/judging/competitor/CompetitorModel.h"
 #include "game/match/browser/ItemScrollView.h"
+#include "game/match/result/ResultModule.h"
+#include "game/match/screen/parts/ScreenParts.h"
 #include "game/match/wardrobe/ItemController.h"
 #include "game/match/wardrobe/WardrobeDriverVerbs.h"
 #include "game/menu/MenuPopups.h"
@@ -49,6 +51,8 @@ int main(int argc, char** argv) {
   stylora::registerItemControllerComponent();
   stylora::registerBrowserComponents();
   stylora::registerCompetitorComponents();
+  stylora::registerScreenPartComponents();
+  stylora::registerResultModule();
   if (!config.adsFill.empty()) eng::ads::HouseAdNetwork::setFillOverride(config.adsFill);
 
   stylora::registerWardrobeDriverVerbs();
