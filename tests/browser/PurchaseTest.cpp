@@ -247,16 +247,17 @@ TEST_F(Purchase, ACountdownThatReachesZeroLocksTheCellAgain) {
 TEST_F(Purchase, ARewardThatLandsAfterTheMatchEndedIsStillStored) {
   startWithScreen(101);
   offerShoes(100);
-  tryOn(coinItem);
+  const int asked = coinItem;
+  tryOn(asked);
   popup->hireButton()->click();
   // The match ends (a new match scene takes its place) before the video reports the reward.
   startWithScreen(101);
-  offerShoes(100);
   stylora::Ads::instance()->OnAdRewarded({});
   settleAll();
-  EXPECT_EQ(profile->saveHireID, std::vector<int>{coinItem});
+  EXPECT_EQ(profile->saveHireID, std::vector<int>{asked});
   EXPECT_EQ(eng::prefs().getInt("BUY_XXX_ITEM_AD", 0), 1);
-  EXPECT_EQ(item(coinItem).price, -1) << "the match now on the scene sees the hire too";
+  ASSERT_TRUE(find(asked).item);
+  EXPECT_EQ(find(asked).item->price, -1) << "the match now on the scene sees the hire too";
 }
 
 }  // namespace
