@@ -19,6 +19,8 @@
 #include "game/events/leaderboard/LeaderboardGenerator.h"
 #include "game/judging/competitor/CompetitorModel.h"
 #include "game/match/browser/ItemScrollView.h"
+#include "game/match/flow/GameController.h"
+#include "game/match/screen/UIController.h"
 #include "game/match/result/ResultModule.h"
 #include "game/match/screen/parts/ScreenParts.h"
 #include "game/match/wardrobe/ItemController.h"
@@ -51,6 +53,8 @@ int main(int argc, char** argv) {
   stylora::registerItemControllerComponent();
   stylora::registerBrowserComponents();
   stylora::registerCompetitorComponents();
+  stylora::registerMatchFlowComponents();
+  stylora::registerMatchScreenComponents();
   stylora::registerScreenPartComponents();
   stylora::registerResultModule();
   if (!config.adsFill.empty()) eng::ads::HouseAdNetwork::setFillOverride(config.adsFill);
