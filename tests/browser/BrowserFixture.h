@@ -82,14 +82,16 @@ protected:
     startMatch(taskId);
     if (HasFatalFailure()) return;
     eng::Node& root = eng::scenes().activeScene()->root();
-    eng::Node& canvas = root.createChild("Canvas");
-    auto& rt = eng::rectOf(canvas);
-    rt.setSizeDelta({750, 1334});
-    canvas.addComponent<eng::Canvas>().place();
-    for (const char* p : {"scenes/prefabs/GamePlay/DressUpTab", "scenes/prefabs/GamePlay/MakeUpTab",
-                          "scenes/prefabs/GamePlay/ItemStrip", "scenes/prefabs/GamePlay/LockTooltip",
-                          "scenes/prefabs/GamePlay/PopupBuyAds", "scenes/prefabs/NotEnoughCoinPopup"})
-      ASSERT_TRUE(eng::instantiatePrefab(p, canvas)) << p;
+    // The match scene holds the strip and its pop-ups; a scene without them gets them on a canvas.
+    if (!root.find("Canvas/ItemStrip")) {
+      eng::Node& canvas = root.createChild("Canvas");
+      eng::rectOf(canvas).setSizeDelta({750, 1334});
+      canvas.addComponent<eng::Canvas>().place();
+      for (const char* p : {"scenes/prefabs/GamePlay/DressUpTab", "scenes/prefabs/GamePlay/MakeUpTab",
+                            "scenes/prefabs/GamePlay/ItemStrip", "scenes/prefabs/GamePlay/LockTooltip",
+                            "scenes/prefabs/GamePlay/PopupBuyAds", "scenes/prefabs/NotEnoughCoinPopup"})
+        ASSERT_TRUE(eng::instantiatePrefab(p, canvas)) << p;
+    }
     frame();
     frame();
     strip = ItemScrollView::instance();

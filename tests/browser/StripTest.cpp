@@ -266,6 +266,9 @@ TEST_F(Strip, TabsLockedByLevelStayUntappableAtEveryWinCount) {
     SCOPED_TRACE("wins " + std::to_string(c.wins));
     eng::prefs().setInt(stylora::GameManager::WIN_COUNT, c.wins);
     startWithScreen(101);
+    // Both rows as the player sees them in turn (the make-up row comes in with the make-up mode).
+    for (TypeTabs* row : TypeTabs::all()) row->node().setActive(true);
+    frame();
     std::vector<int> locked;
     for (TypeTabs* row : TypeTabs::all()) {
       for (stylora::TypeController* t : row->tabs()) {

@@ -104,15 +104,30 @@ void ItemScrollView::onInstanceAwake() {
       else
         done(nullptr);
     };
+  // The match flow opens a mode's first tab through the browser: the first one the player may open.
+  matchSeams().openFirstTab = [](bool makeUp) {
+    TypeTabs* row = TypeTabs::of(makeUp ? Mode::MakeUp : Mode::DressUp);
+    if (!row) return false;
+    row->scrollToTop();
+    return row->OpenFirstTab();
+  };
+  matchSeams().showItemBrowser = [] {
+    if (ItemScrollView* s = instance()) s->node().setActive(true);
+  };
   if (list_) {
     std::weak_ptr<bool> alive = alive_;
     list_->onDrawCell = [this, alive](eng::Node& n, int index, bool newOrRecycled) {
       if (!alive.expired()) drawCell(n, index, newOrRecycled);
     };
   }
+  // Now, for a match flow that opens its first tab before this strip's first frame; again at the
+  // start for a wardrobe that woke after the strip.
+  wireWardrobe();
 }
 
-void ItemScrollView::onStart() {
+void ItemScrollView::onStart() { wireWardrobe(); }
+
+void ItemScrollView::wireWardrobe() {
   ItemController* ic = ItemController::instance();
   if (!ic) return;
   // The wardrobe's browser hooks; an empty slot the gameplay screen did not fill gets the strip's own.
@@ -127,10 +142,12 @@ void ItemScrollView::onStart() {
     h.refreshItemScrollView = [](float seconds) {
       if (ItemScrollView* s = instance()) s->refreshSlide(seconds);
     };
-  h.setTypeButtonsInteractable = [](bool on) { TypeTabs::setAllInteractable(on); };
-  h.markCurrentTab = [](Mode mode, int typeID) {
-    for (TypeTabs* t : TypeTabs::all()) t->SetCurrentType(t->mode == mode ? typeID : -1);
-  };
+  // The gameplay screen moves and tints the tabs when it is there; without it the tab rows do.
+  if (!h.setTypeButtonsInteractable) h.setTypeButtonsInteractable = [](bool on) { TypeTabs::setAllInteractable(on); };
+  if (!h.markCurrentTab)
+    h.markCurrentTab = [](Mode mode, int typeID) {
+      for (TypeTabs* t : TypeTabs::all()) t->SetCurrentType(t->mode == mode ? typeID : -1);
+    };
   h.openBuyPopup = [](int index, int price, int priceUnit, ItemCellView* cell) {
     if (PopupBuyAds* p = PopupBuyAds::instance())
       p->InitPopup(index, price, priceUnit, cell);
@@ -144,6 +161,8 @@ void ItemScrollView::onStart() {
 
 void ItemScrollView::onDestroy() {
   *alive_ = false;
+  matchSeams().openFirstTab = nullptr;
+  matchSeams().showItemBrowser = nullptr;
   ItemController* ic = ItemController::instance();
   if (!ic) return;
   ic->hooks.reloadBrowser = nullptr;

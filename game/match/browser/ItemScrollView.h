@@ -126,6 +126,7 @@ public:
   void fields(eng::FieldList& f) override;
 
 private:
+  void wireWardrobe();
   eng::Routine Retrieve(uint64_t serial);
   void drawCell(eng::Node& n, int index, bool isReload);
   void widgets(ItemCell& cell, const Item& m, int p, bool tutorial);

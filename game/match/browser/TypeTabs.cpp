@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "game/data/catalog/TypeID.h"
 #include "game/data/loading/LoadData.h"
@@ -46,6 +47,7 @@ void TypeController::OnClick(bool) {
 
 void TypeTabs::fields(eng::FieldList& f) {
   f("mode", modeName_).then([this] { mode = modeName_ == "MakeUp" ? Mode::MakeUp : Mode::DressUp; });
+  f("selectedColor", selectedColor), f("normalColor", normalColor);
 }
 
 void TypeTabs::onAwake() { rows().push_back(this); }
@@ -64,7 +66,7 @@ TypeTabs* TypeTabs::of(Mode m) {
 }
 
 void TypeTabs::setAllInteractable(bool on) {
-  for (TypeTabs* t : rows()) t->SetInteracbleTypeButton(on);
+  for (TypeTabs* t : rows()) t->ensureScrolled(), t->SetInteracbleTypeButton(on);
 }
 
 std::vector<TypeController*> TypeTabs::tabs() const {
@@ -82,13 +84,17 @@ TypeController* TypeTabs::tab(int typeID) const {
   return nullptr;
 }
 
-void TypeTabs::onStart() {
+void TypeTabs::onStart() { ensureScrolled(); }
+
+void TypeTabs::ensureScrolled() {
+  // A row that has not been shown yet (the make-up row at match start) still knows its locks.
   if (started_) return;
   started_ = true;
   ChangeTypeScroll();
 }
 
 void TypeTabs::ChangeTypeScroll() {
+  started_ = true;
   LoadData* ld = LoadData::instance();
   const std::vector<int> filter = ld ? ld->task.filter_types : std::vector<int>{};
   const FirebaseController* fc = FirebaseController::instance();
@@ -138,13 +144,19 @@ void TypeTabs::SetInteracbleTypeButton(bool on) {
 
 void TypeTabs::SetCurrentType(int typeID) {
   for (TypeController* t : tabs())
-    if (auto* img = t->node().getComponent<eng::UiImage>()) img->setColor({1, 1, 1, t->typeID == typeID ? 1.f : 0.f});
+    if (auto* img = t->node().getComponent<eng::UiImage>()) img->setColor(t->typeID == typeID ? selectedColor : normalColor);
 }
 
-TypeController* TypeTabs::firstUnlocked() const {
+TypeController* TypeTabs::firstUnlocked() {
+  ensureScrolled();
   for (TypeController* t : tabs())
     if (t->node().activeSelf() && !t->lockedByLevel) return t;
   return nullptr;
+}
+
+void TypeTabs::scrollToTop() {
+  if (eng::Node* n = node().find("Scroll"))
+    if (auto* sv = n->getComponent<eng::ScrollView>()) sv->setVerticalNormalizedPosition(1.f);
 }
 
 bool TypeTabs::OpenFirstTab() {

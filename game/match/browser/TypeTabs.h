@@ -38,6 +38,7 @@ public:
 class TypeTabs : public eng::Cloneable<TypeTabs> {
 public:
   Mode mode = Mode::DressUp;
+  eng::Color selectedColor{1, 1, 1, 1}, normalColor{0.82f, 0.82f, 0.86f, 1};
 
   // Visibility and locks of the tabs by the task's types and the win count; labels. Runs when the
   // tabs start; the gameplay screen may run it again.
@@ -47,9 +48,10 @@ public:
   // Highlights the tab of the open type (the others clear).
   void SetCurrentType(int typeID);
   // The first shown tab that is not locked, or nullptr.
-  TypeController* firstUnlocked() const;
+  TypeController* firstUnlocked();
   // Opens the first unlocked tab (a mode's opening).
   bool OpenFirstTab();
+  void scrollToTop();
   std::vector<TypeController*> tabs() const;
   TypeController* tab(int typeID) const;
 
@@ -65,6 +67,7 @@ public:
   void fields(eng::FieldList& f) override;
 
 private:
+  void ensureScrolled();
   std::string modeName_ = "DressUp";
   bool started_ = false;
 };

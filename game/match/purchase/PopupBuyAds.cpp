@@ -6,6 +6,7 @@
 #include "game/data/loading/LoadData.h"
 #include "game/data/settings/FirebaseController.h"
 #include "game/match/browser/ItemScrollView.h"
+#include "game/match/flow/MatchSeams.h"
 #include "game/match/purchase/ItemPurchase.h"
 #include "game/match/wardrobe/ItemController.h"
 #include "game/services/ads/Ads.h"
@@ -53,6 +54,8 @@ void PopupBuyAds::onInstanceAwake() {
   description_ = bind<eng::Label>("Box/Description");
   hireDescription_ = bind<eng::Label>("Box/HireButton/Description");
   if (closeButton_) closeButton_->setOnClick([this] { ClosePopup(); });
+  // Before the match flow starts: its first step ends the hires that ran out.
+  matchSeams().endExpiredHires = [] { purchase::SetPriceHireItem(); };
   if (!isOpen()) node().setActive(false);
 }
 
@@ -71,6 +74,7 @@ void PopupBuyAds::onStart() {
 
 void PopupBuyAds::onDestroy() {
   stopFollowingAds();
+  matchSeams().endExpiredHires = nullptr;
   if (observing_)
     if (GameManager* gm = GameManager::instance()) gm->removeObserver(this);
 }
