@@ -159,6 +159,8 @@ bool App::init(std::string& error) {
                      kHeadlessHint);
       return false;
     }
+    // Any size letterboxes; below a fifth of the design the screens are no longer usable.
+    SDL_SetWindowMinimumSize(window_, kCanvasWidth / 5, kCanvasHeight / 5);
     vsync_ = config_.vsync;
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | (vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0));
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
