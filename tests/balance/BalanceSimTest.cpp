@@ -19,29 +19,51 @@ namespace T = stylora::TypeID;
 
 namespace {
 
-Item item(int id, float score, int price = 0) {
-  return Item{.id = id, .price = price, .price_unit = 1, .styles = {{1, score}}, .models = {1}};
+Item item(int id, float score, int price) {
+  Item i;
+  i.id = id;
+  i.price = price;
+  i.price_unit = 1;
+  i.styles = {{1, score}};
+  i.models = {1};
+  return i;
+}
+
+Types type(int id, int levelGroup, int parent = 0, const char* category = "dress_up") {
+  Types t;
+  t.id = id;
+  t.category = category;
+  t.lv_unlock_id = levelGroup;
+  t.parent_id = parent;
+  return t;
+}
+
+Task task(int id, std::vector<int> filterTypes) {
+  Task t;
+  t.id = id;
+  t.require_topic = 2;
+  t.category_id = 1;
+  t.filter_types = std::move(filterTypes);
+  t.group_level_id = 3;
+  return t;
 }
 
 // One topic (the tutorial topic) with a dress task and a separates task; a hat that unlocks at 2
 // wins; two bands by win count and a catch-all group that only names the tasks' reward, so a
 // payout or a win chance taken from the wrong band shows.
-struct Fixture : ::testing::Test {
+}  // namespace
+
+struct BalanceFixture : ::testing::Test {
   Catalog catalog;
   SimSettings settings;
 
   void SetUp() override {
     eng::setLogLevel(eng::LogLevel::Error);
-    catalog.taskData.types = {{.id = T::DressSet, .lv_unlock_id = 1}, {.id = T::Top, .lv_unlock_id = 1},
-                              {.id = T::Bottom, .lv_unlock_id = 1},   {.id = T::Shoes, .lv_unlock_id = 1},
-                              {.id = T::Accessory, .lv_unlock_id = 1}, {.id = T::Blush, .category = "make_up", .lv_unlock_id = 1},
-                              {.id = T::Lips, .category = "make_up", .lv_unlock_id = 1},
-                              {.id = T::Hat, .lv_unlock_id = 2, .parent_id = T::Accessory}};
-    catalog.taskData.tasks = {
-        {.id = 21, .require_topic = 2, .category_id = 1,
-         .filter_types = {T::DressSet, T::Shoes, T::Accessory, T::Hat, T::Blush, T::Lips}, .group_level_id = 3},
-        {.id = 22, .require_topic = 2, .category_id = 1,
-         .filter_types = {T::Top, T::Bottom, T::Shoes, T::Lips}, .group_level_id = 3}};
+    catalog.taskData.types = {type(T::DressSet, 1), type(T::Top, 1),       type(T::Bottom, 1),
+                              type(T::Shoes, 1),    type(T::Accessory, 1), type(T::Blush, 1, 0, "make_up"),
+                              type(T::Lips, 1, 0, "make_up"), type(T::Hat, 2, T::Accessory)};
+    catalog.taskData.tasks = {task(21, {T::DressSet, T::Shoes, T::Accessory, T::Hat, T::Blush, T::Lips}),
+                              task(22, {T::Top, T::Bottom, T::Shoes, T::Lips})};
     ItemData items;
     auto list = [](int base, std::vector<float> scores) {
       std::vector<Item> out;
@@ -54,7 +76,11 @@ struct Fixture : ::testing::Test {
                    {T::Hat, list(700, {3, 4, 6})}};
     catalog.topicItems.emplace(2, items);
 
-    Topic topic{.id = 2, .name = "Ball", .group_level_id = 1, .countries = {"ALL"}};
+    Topic topic;
+    topic.id = 2;
+    topic.name = "Ball";
+    topic.group_level_id = 1;
+    topic.countries = {"ALL"};
     for (int t : {T::DressSet, T::Top, T::Bottom, T::Shoes, T::Accessory, T::Blush, T::Lips, T::Hat})
       topic.factor_types.push_back({t, 0.1f});
     settings.topics = std::make_shared<const TopicData>(TopicData{{topic}});
@@ -83,6 +109,8 @@ struct Fixture : ::testing::Test {
   }
 };
 
+namespace {
+
 bool sameRuns(const std::vector<PlayerRun>& a, const std::vector<PlayerRun>& b) {
   if (a.size() != b.size()) return false;
   for (size_t p = 0; p < a.size(); ++p) {
@@ -99,7 +127,7 @@ bool sameRuns(const std::vector<PlayerRun>& a, const std::vector<PlayerRun>& b) 
 
 }  // namespace
 
-TEST_F(Fixture, TheSameSeedPlaysTheSameMatches) {
+TEST_F(BalanceFixture, TheSameSeedPlaysTheSameMatches) {
   auto a = run(60, 4, 7, 0.5);
   auto b = run(60, 4, 7, 0.5);
   EXPECT_TRUE(sameRuns(a, b));
@@ -110,7 +138,7 @@ TEST_F(Fixture, TheSameSeedPlaysTheSameMatches) {
   EXPECT_TRUE(sameRuns({a[3]}, {more[3]}));
 }
 
-TEST_F(Fixture, EveryFirstMatchIsAForcedWin) {
+TEST_F(BalanceFixture, EveryFirstMatchIsAForcedWin) {
   auto runs = run(1, 25, 3);
   Report r = report(runs, 1, 25);
   for (const StyleSummary& s : r.styles) {
@@ -118,8 +146,8 @@ TEST_F(Fixture, EveryFirstMatchIsAForcedWin) {
     EXPECT_DOUBLE_EQ(s.all.forcedShare(), 1.0) << styleName(s.style);
     EXPECT_DOUBLE_EQ(s.all.winRate(), 1.0) << styleName(s.style);
   }
-  // The first win reaches nothing that needs two; every player got there on match 1 of 1.
-  for (const PlayerRun& p : runs) EXPECT_EQ(p.matches[0].winsBefore, 0);
+  // One win reaches no unlock that needs two.
+  for (const StyleSummary& s : r.styles) EXPECT_EQ(s.unlocks[0].players, 0) << styleName(s.style);
 }
 
 TEST(ControlledWinRate, FollowsTheStoredProbability) {
@@ -139,7 +167,7 @@ TEST(ControlledWinRate, FollowsTheStoredProbability) {
         << c.probability << " + " << c.weight << " at " << c.unforced;
 }
 
-TEST_F(Fixture, LongRunWinRatesFollowTheWinRateControl) {
+TEST_F(BalanceFixture, LongRunWinRatesFollowTheWinRateControl) {
   auto runs = run(400, 12, 11);
   Report r = report(runs, 400, 12);
   for (const StyleSummary& s : r.styles) {
@@ -155,7 +183,7 @@ TEST_F(Fixture, LongRunWinRatesFollowTheWinRateControl) {
   EXPECT_GT(r.styles[0].all.unforcedWinRate(), r.styles[2].all.unforcedWinRate() + 0.2);
 }
 
-TEST_F(Fixture, PayoutsFollowTheRewardRules) {
+TEST_F(BalanceFixture, PayoutsFollowTheRewardRules) {
   settings.lostPercentReward = 0.3f;  // 120 * 0.3 truncates to 36
   auto runs = run(80, 3, 5, 0.5);
   long bonuses = 0;
@@ -172,12 +200,12 @@ TEST_F(Fixture, PayoutsFollowTheRewardRules) {
         EXPECT_LE(m.bonusCoins / base, 5);
         ++bonuses;
       }
-      paid += m.baseCoins + m.bonusCoins;
+      paid += m.baseCoins + m.bonusCoins - m.coinsSpent;
     }
     EXPECT_EQ(p.endCoins - p.startCoins, paid);
   }
-  EXPECT_GT(bonuses, 280);
-  EXPECT_LT(bonuses, 440);
+  EXPECT_GT(bonuses, 380);  // half of 4 styles x 3 players x 80 matches
+  EXPECT_LT(bonuses, 580);
   // The last player's profile holds the same totals the records show.
   const PlayerRun& last = runs.back();
   long earned = 0, wins = 0;
@@ -189,13 +217,37 @@ TEST_F(Fixture, PayoutsFollowTheRewardRules) {
   EXPECT_EQ(eng::prefs().getInt("WIN_COUNTED", -1), wins);
 }
 
-TEST_F(Fixture, UnlocksCountTheMatchesUpToTheUnlockingWin) {
+TEST_F(BalanceFixture, ShopperPaysThePricesTheWardrobeShows) {
+  settings.prices.itemSoftPriceRatio = 2.f;  // the fixture's locked coin items cost 80: 160 shown
+  settings.profile.init_soft_currency = 500;
+  SimOptions o;
+  o.matches = 40;
+  o.players = 3;
+  o.styles = {SkillStyle::Shopper};
+  for (const PlayerRun& p : simulate(catalog, settings, o)) {
+    EXPECT_EQ(p.startCoins, 500);
+    long balance = p.startCoins, bought = 0;
+    for (const MatchResult& m : p.matches) {
+      EXPECT_EQ(m.coinsSpent % 160, 0) << "match " << m.match;
+      EXPECT_LE(m.coinsSpent, balance) << "match " << m.match;  // never bought on credit
+      balance += m.baseCoins + m.bonusCoins - m.coinsSpent;
+      bought += m.itemsBought;
+    }
+    EXPECT_EQ(p.endCoins, balance);
+    // The dress, top and bottom tabs hold coin items better than anything free; once one of the
+    // two equal dresses is owned, the other is no gain.
+    EXPECT_EQ(bought, 3);
+  }
+}
+
+TEST_F(BalanceFixture, UnlocksCountTheMatchesUpToTheUnlockingWin) {
   auto runs = run(50, 5, 2);
   Report r = report(runs, 50, 5);
-  ASSERT_EQ(r.unlocks.size(), 2u);
+  ASSERT_EQ(r.unlocks.size(), 3u);  // by wins: the hat's group, a topic group, the daily spin at 7
   EXPECT_EQ(r.unlocks[0].kind, "type");
   EXPECT_EQ(r.unlocks[0].wins, 2);
   EXPECT_EQ(r.unlocks[1].kind, "topic");
+  EXPECT_EQ(r.unlocks[2].name, "Daily spin");
   for (const StyleSummary& s : r.styles) {
     // Worked out from the records: the match on which the player's second win came.
     double sum = 0;
@@ -245,6 +297,7 @@ TEST(BalanceArgs, ParsesFlagsAndNamesTheBadOne) {
       {{"--setting", "novalue"}, "--setting takes KEY=VALUE"},
       {{"--plot", "chart.svg"}, "ending in .png"},
       {{"--match", "3"}, "unknown flag \"--match\""},
+      {{"--matches", "100000", "--players", "13"}, "at most 5000000 matches in one run"},
   };
   for (const Bad& b : bad) {
     BalanceOptions out;

@@ -13,7 +13,7 @@ namespace stylora::balance {
 namespace {
 
 constexpr int kWidth = 1200;
-constexpr int kHeight = 900;
+constexpr int kHeight = 880;
 
 struct Colour {
   double r, g, b;
@@ -24,6 +24,7 @@ Colour colourOf(SkillStyle s) {
     case SkillStyle::Best: return {0.12, 0.40, 0.75};
     case SkillStyle::Random: return {0.85, 0.45, 0.10};
     case SkillStyle::Cheapest: return {0.20, 0.60, 0.25};
+    case SkillStyle::Shopper: return {0.55, 0.20, 0.60};
   }
   return {0.3, 0.3, 0.3};
 }
@@ -110,9 +111,9 @@ void drawPanel(cairo_t* cr, const Panel& p, const std::string& title, const std:
   text(cr, 0, 0, yTitle, 14, false, 0.5);
   cairo_restore(cr);
 
-  // The lines.
+  // The lines; a line along the top or bottom edge stays visible over the frame.
   cairo_save(cr);
-  cairo_rectangle(cr, p.x, p.y, p.w, p.h);
+  cairo_rectangle(cr, p.x, p.y - 3, p.w, p.h + 6);
   cairo_clip(cr);
   cairo_set_line_width(cr, 2.2);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
@@ -132,27 +133,6 @@ void drawPanel(cairo_t* cr, const Panel& p, const std::string& title, const std:
   }
   cairo_restore(cr);
 
-  // Legend, top right inside the panel on a white card.
-  double lw = 150, lh = 12 + 22.0 * double(series.size());
-  double lx = p.x + p.w - lw - 10, ly = p.y + 10;
-  cairo_set_source_rgba(cr, 1, 1, 1, 0.9);
-  cairo_rectangle(cr, lx, ly, lw, lh);
-  cairo_fill(cr);
-  cairo_set_source_rgb(cr, 0.7, 0.7, 0.7);
-  cairo_set_line_width(cr, 1);
-  cairo_rectangle(cr, lx + 0.5, ly + 0.5, lw, lh);
-  cairo_stroke(cr);
-  for (size_t i = 0; i < series.size(); ++i) {
-    double y = ly + 17 + 22.0 * double(i);
-    Colour c = colourOf(series[i].first);
-    cairo_set_source_rgb(cr, c.r, c.g, c.b);
-    cairo_set_line_width(cr, 3);
-    cairo_move_to(cr, lx + 10, y);
-    cairo_line_to(cr, lx + 38, y);
-    cairo_stroke(cr);
-    cairo_set_source_rgb(cr, 0.15, 0.15, 0.15);
-    text(cr, lx + 46, y, std::string(styleName(series[i].first)), 14, false, 0, 0.4);
-  }
 }
 
 }  // namespace
@@ -174,7 +154,13 @@ bool writeBalancePlot(const Report& report, const std::filesystem::path& file, s
     coins.emplace_back(s.style, smoothed(s.coinsByMatch, window));
     for (double v : coins.back().second) coinTop = std::max(coinTop, v);
   }
-  coinTop = coinTop > 0 ? std::ceil(coinTop / niceStep(coinTop * 1.1, 5)) * niceStep(coinTop * 1.1, 5) : 1;
+  // Head room above the highest point, up to the next round tick.
+  if (coinTop > 0) {
+    double step = niceStep(coinTop * 1.15, 5);
+    coinTop = std::ceil(coinTop * 1.05 / step) * step;
+  } else {
+    coinTop = 1;
+  }
 
   cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
   text(cr, kWidth / 2.0, 36, "Balance simulation: win rate and coins over the matches", 22, true, 0.5);
@@ -185,8 +171,34 @@ bool writeBalancePlot(const Report& report, const std::filesystem::path& file, s
   cairo_set_source_rgb(cr, 0.35, 0.35, 0.35);
   text(cr, kWidth / 2.0, 62, sub, 14, false, 0.5);
 
-  const Panel top{110, 120, kWidth - 150.0, 270};
-  const Panel bottom{110, 530, kWidth - 150.0, 270};
+  // One legend for both panels, in a row under the titles, so it never hides a line.
+  std::vector<std::string> names;
+  double legendWidth = 0;
+  for (const StyleSummary& s : report.styles) {
+    names.emplace_back(styleName(s.style));
+    cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, 15);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, names.back().c_str(), &e);
+    legendWidth += 40 + e.x_advance + 28;
+  }
+  double lx = (kWidth - legendWidth) / 2;
+  for (size_t i = 0; i < report.styles.size(); ++i) {
+    Colour c = colourOf(report.styles[i].style);
+    cairo_set_source_rgb(cr, c.r, c.g, c.b);
+    cairo_set_line_width(cr, 3.5);
+    cairo_move_to(cr, lx, 92);
+    cairo_line_to(cr, lx + 32, 92);
+    cairo_stroke(cr);
+    cairo_set_source_rgb(cr, 0.15, 0.15, 0.15);
+    text(cr, lx + 40, 92, names[i], 15, false, 0, 0.4);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, names[i].c_str(), &e);
+    lx += 40 + e.x_advance + 28;
+  }
+
+  const Panel top{110, 150, kWidth - 150.0, 260};
+  const Panel bottom{110, 530, kWidth - 150.0, 260};
   drawPanel(cr, top, "Win rate", "win rate (% of players)", matches, 100,
             [](double v) { return label(v, 1) + "%"; }, rates);
   drawPanel(cr, bottom, "Coins per match", "coins per match", matches, coinTop,

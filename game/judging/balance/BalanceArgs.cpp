@@ -50,7 +50,8 @@ const char* balanceUsage() {
          "  --matches N          matches each player plays (default 200)\n"
          "  --players P          players of each skill style (default 20)\n"
          "  --seed S             seed of every draw; the same seed prints the same report (default 1)\n"
-         "  --styles LIST        skill styles, comma-separated: best, random, cheapest (default all)\n"
+         "  --styles LIST        skill styles, comma-separated: best, random, cheapest, shopper\n"
+         "                       (default all)\n"
          "  --ads SHARE          chance from 0 to 1 that a player watches the multiplier ad (default 0)\n"
          "  --setting KEY=VALUE  a remote setting's value for this run (repeatable), e.g.\n"
          "                       --setting lost_percent_reward=0.5\n"
@@ -103,7 +104,7 @@ bool parseBalanceArgs(const std::vector<std::string>& args, BalanceOptions& out,
         std::string name = v.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         auto style = styleFromName(name);
         if (!style) {
-          error = "--styles: unknown skill style \"" + name + "\" (best, random, cheapest)";
+          error = "--styles: unknown skill style \"" + name + "\" (best, random, cheapest, shopper)";
           return false;
         }
         if (std::find(out.sim.styles.begin(), out.sim.styles.end(), *style) == out.sim.styles.end())
@@ -141,6 +142,13 @@ bool parseBalanceArgs(const std::vector<std::string>& args, BalanceOptions& out,
       error = "unknown flag \"" + flag + "\" (see --help)";
       return false;
     }
+  }
+  // Every match is kept for the report: a run past this would take minutes and gigabytes.
+  const int64_t total = int64_t(out.sim.matches) * out.sim.players * int64_t(out.sim.styles.size());
+  if (total > kMaxMatchesPerRun) {
+    error = "at most " + std::to_string(kMaxMatchesPerRun) + " matches in one run (matches x players x styles), not " +
+            std::to_string(total);
+    return false;
   }
   return true;
 }

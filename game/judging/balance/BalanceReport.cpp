@@ -29,6 +29,8 @@ void add(BandStats& b, const MatchResult& m) {
   b.unforcedWins += m.won && !m.forced;
   b.coins += m.baseCoins + m.bonusCoins;
   b.bonusCoins += m.bonusCoins;
+  b.coinsSpent += m.coinsSpent;
+  b.itemsBought += m.itemsBought;
   b.undressed += !m.dressed;
 }
 
@@ -80,9 +82,12 @@ Report summarize(const std::vector<PlayerRun>& runs, const SimSettings& settings
   if (settings.topicLevels)
     for (const auto& [id, g] : *settings.topicLevels)
       if (g.level > 0) report.unlocks.push_back({"topic", g.name, g.level});
-  std::stable_sort(report.unlocks.begin(), report.unlocks.end(), [](const Unlock& a, const Unlock& b) {
+  if (settings.levelUnlockDailySpin > 0) report.unlocks.push_back({"feature", "Daily spin", settings.levelUnlockDailySpin});
+  if (settings.levelUnlockEvent > 0) report.unlocks.push_back({"feature", "Events", settings.levelUnlockEvent});
+  auto rank = [](const std::string& kind) { return kind == "type" ? 0 : kind == "topic" ? 1 : 2; };
+  std::stable_sort(report.unlocks.begin(), report.unlocks.end(), [&](const Unlock& a, const Unlock& b) {
     if (a.wins != b.wins) return a.wins < b.wins;
-    return a.kind == "type" && b.kind != "type";
+    return rank(a.kind) < rank(b.kind);
   });
 
   for (SkillStyle style : options.styles) {
@@ -120,7 +125,7 @@ Report summarize(const std::vector<PlayerRun>& runs, const SimSettings& settings
         b.bandId = band->id;
         b.from = band->from;
         b.to = band->to;
-        b.controlRate = controlledWinRate(band->winProbility, band->winWeight, b.unforcedWinRate());
+        if (b.anyUnforced()) b.controlRate = controlledWinRate(band->winProbility, band->winWeight, b.unforcedWinRate());
       }
       s.bands.push_back(b);
     };
@@ -141,19 +146,24 @@ Report summarize(const std::vector<PlayerRun>& runs, const SimSettings& settings
 
 std::string formatText(const Report& r) {
   std::string out;
-  out += "Balance: " + std::to_string(r.options.styles.size()) + " skill styles x " + std::to_string(r.options.players) +
-         " players x " + std::to_string(r.options.matches) + " matches = " + std::to_string(r.totalMatches) +
-         " matches, seed " + std::to_string(r.options.seed);
+  auto count = [](long n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); };
+  out += "Balance: " + count(long(r.options.styles.size()), "skill style", "skill styles") + " x " +
+         count(r.options.players, "player", "players") + " x " + count(r.options.matches, "match", "matches") + " = " +
+         count(r.totalMatches, "match", "matches") + ", seed " + std::to_string(r.options.seed);
   if (r.options.adShare > 0) out += ", multiplier ad watched " + percent(r.options.adShare) + " of the time";
   out += "\n\nBy difficulty band (the win count a match starts with):\n";
-  const std::vector<int> w{9, 7, 8, 9, 7, 14, 15, 11};
-  out += row({"style", "wins", "matches", "win rate", "forced", "unforced wins", "control's rate", "coins/match"}, w);
+  const std::vector<int> w{9, 7, 8, 9, 7, 14, 15, 12, 11};
+  out += row({"style", "wins", "matches", "win rate", "forced", "unforced wins", "control's rate", "coins/match",
+              "spent/match"},
+             w);
   long undressed = 0;
   for (const StyleSummary& s : r.styles) {
     auto line = [&](const BandStats& b, const std::string& label) {
       out += row({std::string(styleName(s.style)), label, std::to_string(b.matches), percent(b.winRate()),
-                  percent(b.forcedShare()), percent(b.unforcedWinRate()),
-                  b.controlRate < 0 ? std::string("") : percent(b.controlRate), fixed(b.coinsPerMatch(), 1)},
+                  percent(b.forcedShare()), b.anyUnforced() ? percent(b.unforcedWinRate()) : std::string("-"),
+                  b.controlRate < 0 ? std::string(b.bandId ? "-" : "") : percent(b.controlRate),
+                  fixed(b.coinsPerMatch(), 1),
+                  fixed(b.spentPerMatch(), 1)},
                  w);
     };
     for (const BandStats& b : s.bands) line(b, bandLabel(b));
@@ -162,7 +172,7 @@ std::string formatText(const Report& r) {
   }
   if (!r.unlocks.empty()) {
     out += "\nUnlocks: matches played up to the unlocking win (mean over the players who got there)\n";
-    std::vector<int> uw{22, 5};
+    std::vector<int> uw{24, 5};
     std::vector<std::string> head{"unlock", "wins"};
     for (const StyleSummary& s : r.styles) {
       head.push_back(std::string(styleName(s.style)));
@@ -187,14 +197,15 @@ std::string formatText(const Report& r) {
 
 std::string formatCsv(const Report& r) {
   std::string out = "style,band_id,band_from,band_to,matches,wins,win_rate,forced_share,unforced_win_rate,"
-                    "control_rate,coins_per_match,bonus_coins\n";
+                    "control_rate,coins_per_match,bonus_coins,coins_spent,items_bought\n";
   for (const StyleSummary& s : r.styles) {
     auto line = [&](const BandStats& b, const std::string& id) {
       out += std::string(styleName(s.style)) + "," + id + "," + (id == "all" ? "" : std::to_string(b.from)) + "," +
              (id == "all" ? "" : std::to_string(b.to)) + "," + std::to_string(b.matches) + "," + std::to_string(b.wins) +
-             "," + fixed(b.winRate(), 4) + "," + fixed(b.forcedShare(), 4) + "," + fixed(b.unforcedWinRate(), 4) + "," +
+             "," + fixed(b.winRate(), 4) + "," + fixed(b.forcedShare(), 4) + "," + (b.anyUnforced() ? fixed(b.unforcedWinRate(), 4) : std::string("")) + "," +
              (b.controlRate < 0 ? std::string("") : fixed(b.controlRate, 4)) + "," + fixed(b.coinsPerMatch(), 2) + "," +
-             std::to_string(b.bonusCoins) + "\n";
+             std::to_string(b.bonusCoins) + "," + std::to_string(b.coinsSpent) + "," + std::to_string(b.itemsBought) +
+             "\n";
     };
     for (const BandStats& b : s.bands) line(b, std::to_string(b.bandId));
     line(s.all, "all");

@@ -23,23 +23,29 @@ struct BandStats {
   long unforcedWins = 0;  // wins of the matches that were not forced
   long coins = 0;         // base and bonus coins
   long bonusCoins = 0;
+  long coinsSpent = 0;    // on items bought before dressing
+  long itemsBought = 0;
   long undressed = 0;     // looks that did not meet the submit rule
   // The control's long-run rate for this band's settings and the measured unforced chance (the
-  // band's own win probability and weight; the overall row leaves it at -1).
+  // band's own win probability and weight); -1 for the overall row and for a band whose every
+  // match was forced, where no unforced chance was seen.
   double controlRate = -1.0;
 
   double winRate() const { return matches ? double(wins) / double(matches) : 0.0; }
   double forcedShare() const { return matches ? double(forced) / double(matches) : 0.0; }
+  bool anyUnforced() const { return matches > forced; }
   double unforcedWinRate() const {
     long unforced = matches - forced;
     return unforced ? double(unforcedWins) / double(unforced) : 0.0;
   }
   double coinsPerMatch() const { return matches ? double(coins) / double(matches) : 0.0; }
+  double spentPerMatch() const { return matches ? double(coinsSpent) / double(matches) : 0.0; }
 };
 
-// An unlock along the win count: an item-type group or a topic group.
+// An unlock along the win count: an item-type group, a topic group, or a feature (the daily spin,
+// events) that opens at a win count.
 struct Unlock {
-  std::string kind;  // "type" or "topic"
+  std::string kind;  // "type", "topic" or "feature"
   std::string name;
   int wins = 0;  // the win count that unlocks it
 };
@@ -63,7 +69,7 @@ struct StyleSummary {
 struct Report {
   SimOptions options;
   long totalMatches = 0;
-  std::vector<Unlock> unlocks;  // by wins, types before topics at equal wins
+  std::vector<Unlock> unlocks;  // by wins; types, then topics, then features at equal wins
   std::vector<StyleSummary> styles;
 };
 

@@ -44,6 +44,7 @@ std::string_view styleName(SkillStyle style) {
     case SkillStyle::Best: return "best";
     case SkillStyle::Random: return "random";
     case SkillStyle::Cheapest: return "cheapest";
+    case SkillStyle::Shopper: return "shopper";
   }
   return "?";
 }
@@ -74,6 +75,14 @@ std::optional<Catalog> builtInCatalog(std::string* error) {
     std::optional<ItemData> parsed;
     if (items && !items->empty()) parsed = parseRecord<ItemData>(*items, "built-in " + topicFileName(id));
     if (parsed) {
+      // No picture is ever drawn here: without their paths the wardrobe's copy of the lists, made
+      // anew for every match, stays light.
+      for (ItemType& type : parsed->types)
+        for (Item& item : type.items) {
+          item.image.clear();
+          item.thumb_top.clear();
+          item.thumb_bottom.clear();
+        }
       c.topicItems.emplace(id, std::move(*parsed));
       continue;
     }
@@ -100,6 +109,7 @@ SimSettings settingsOf(const FirebaseController& fc) {
   s.useOldFindCompetitor = fc.useOldFindCompetitor;
   s.topicDuplicate = fc.topicDuplicate;
   s.levelUnlockEvent = fc.levelUnlockEvent;
+  s.levelUnlockDailySpin = fc.levelUnlockDailySpin;
   s.profile = fc.profileSettings();
   return s;
 }
@@ -282,13 +292,17 @@ MatchResult Simulator::playMatch(SkillStyle style, int match) {
     const GroupTypeLevel* g = t && settings_.typeLevels ? settings_.typeLevels->find(t->lv_unlock_id) : nullptr;
     return g ? g->level : 0;
   };
-  std::vector<int> open;
+  // The tabs the player can use, and among them those that offer something free.
+  std::vector<int> tabs, open;
   for (int type : task->filter_types) {
     if (type == TypeID::Accessory || wins < unlockLevel(type) || !content->factors.find(type)) continue;
     auto it = lists.find(type);
-    if (it == lists.end() || std::none_of(it->second.begin(), it->second.end(), isFree)) continue;
-    open.push_back(type);
+    if (it == lists.end() || it->second.empty()) continue;
+    tabs.push_back(type);
   }
+  if (style == SkillStyle::Shopper) shop(lists, tabs, *content, r);
+  for (int type : tabs)
+    if (std::any_of(lists[type].begin(), lists[type].end(), isFree)) open.push_back(type);
   auto isOpen = [&](int type) { return std::find(open.begin(), open.end(), type) != open.end(); };
   auto freeItems = [&](int type) {
     std::vector<const Item*> out;
@@ -307,7 +321,8 @@ MatchResult Simulator::playMatch(SkillStyle style, int match) {
   h.worn.clear();
   using namespace TypeID;
   switch (style) {
-    case SkillStyle::Best: {
+    case SkillStyle::Best:
+    case SkillStyle::Shopper: {
       for (int type : open) {
         const Item* item = bestFree(type);
         auto d = score.defaultScore.find(type);
@@ -430,6 +445,50 @@ MatchResult Simulator::playMatch(SkillStyle style, int match) {
   if (tutorial) prefs.setInt(PrefKeys::IS_TUT_DONE, 1);
   prefs.setInt(PrefKeys::FIRST_TIME_PLAYGAME, 1);
   return r;
+}
+
+void Simulator::shop(wardrobe::ItemLists& lists, const std::vector<int>& tabs, const TopicContent& content,
+                     MatchResult& r) {
+  GameManager* gm = hosts_->gm;
+  if (!gm) return;
+  // Every locked item that beats the best free one of its tab, the largest weighted gain first;
+  // bought while the balance of its currency covers the price shown.
+  struct Offer {
+    int type;
+    Item* item;
+    float gain;
+  };
+  std::vector<Offer> offers;
+  for (int type : tabs) {
+    float bestFree = -1.f;
+    for (const Item& i : lists[type])
+      if (isFree(i)) bestFree = std::max(bestFree, competitor::itemScore(i));
+    const Filter* f = content.factors.find(type);
+    for (Item& i : lists[type])
+      if (!isFree(i) && competitor::itemScore(i) > bestFree)
+        offers.push_back({type, &i, (competitor::itemScore(i) - std::max(bestFree, 0.f)) * (f ? f->factor : 0.f)});
+  }
+  std::stable_sort(offers.begin(), offers.end(), [](const Offer& a, const Offer& b) { return a.gain > b.gain; });
+  std::vector<int> bought;
+  for (const Offer& o : offers) {
+    if (std::find(bought.begin(), bought.end(), o.type) != bought.end()) continue;  // one per tab
+    const bool coins = o.item->price_unit == 1;
+    int& balance = coins ? gm->softCurrency : gm->hardCurrency;
+    if (o.item->price > balance) continue;
+    if (coins) {
+      gm->softCurrencyChanged(balance - o.item->price);
+      r.coinsSpent += o.item->price;
+    } else {
+      gm->hardCurrencyChanged(balance - o.item->price);
+      r.cashSpent += o.item->price;
+    }
+    gm->saveID.push_back(o.item->id);
+    GameManager::SetSaveItem(gm->saveID);
+    o.item->price = 0;
+    o.item->level_unlock = 0;
+    ++r.itemsBought;
+    bought.push_back(o.type);
+  }
 }
 
 std::vector<PlayerRun> simulate(const Catalog& catalog, const SimSettings& settings, const SimOptions& options) {

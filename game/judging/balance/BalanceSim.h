@@ -33,8 +33,10 @@ enum class SkillStyle {
   Best,      // the best-scoring free item of every open tab (never below the base look)
   Random,    // a random free item of every open tab
   Cheapest,  // only what submit asks for, the first free item of each strip
+  Shopper,   // buys the better items it can afford before dressing as Best
 };
-inline constexpr SkillStyle kAllStyles[] = {SkillStyle::Best, SkillStyle::Random, SkillStyle::Cheapest};
+inline constexpr SkillStyle kAllStyles[] = {SkillStyle::Best, SkillStyle::Random, SkillStyle::Cheapest,
+                                            SkillStyle::Shopper};
 std::string_view styleName(SkillStyle style);
 std::optional<SkillStyle> styleFromName(std::string_view name);
 
@@ -63,6 +65,7 @@ struct SimSettings {
   bool useOldFindCompetitor = true;
   bool topicDuplicate = false;
   int levelUnlockEvent = 0;
+  int levelUnlockDailySpin = 7;
   ProfileSettings profile;
 };
 SimSettings settingsOf(const FirebaseController& settings);
@@ -82,6 +85,9 @@ struct MatchResult {
   int rewardValue = 0;  // the match's reward before the win or loss rule
   int baseCoins = 0;    // paid at the result
   int bonusCoins = 0;   // paid by the multiplier ad, when the player watched it
+  int coinsSpent = 0;   // on items bought before dressing
+  int cashSpent = 0;
+  int itemsBought = 0;
 };
 
 struct PlayerRun {
@@ -118,6 +124,7 @@ private:
     const ItemData* items = nullptr;
   };
   MatchResult playMatch(SkillStyle style, int match);
+  void shop(wardrobe::ItemLists& lists, const std::vector<int>& tabs, const TopicContent& content, MatchResult& r);
   const TopicContent* contentOf(int topicId);
   std::optional<Task> setUpTask();
 

@@ -189,13 +189,15 @@ void ChestOpenAnimation::ItemFlyOut() {
   RewardPanelController* panel = RewardPanelController::instance();
   if (!group && panel) group = panel->node().find("Pieces/RewardButtonGroup");
   if (!group) return;
+  bool win = !panel || panel->won();
   group->setActive(true);
+  // Only a win brings the key; the clip then presents whichever buttons are there.
+  for (const char* keyPart : {"RewardKeyBtn", "KeyReward"})
+    if (eng::Node* n = group->find(keyPart)) n->setActive(win);
   if (panel)
-    if (eng::Node* text = panel->node().find("Pieces/SoftRewardText")) {
-      text->setActive(true);
-      if (eng::Node* icon = panel->node().find("Pieces/SoftIcon")) icon->setActive(true);
-    }
-  trigger(group, panel && !panel->won() ? "Lost" : "Win");
+    for (const char* part : {"Pieces/SoftRewardText", "Pieces/SoftIcon"})
+      if (eng::Node* n = panel->node().find(part)) n->setActive(true);
+  trigger(group, win ? "Win" : "Lost");
 }
 
 // ---------------------------------------------------------------- RewardPanelController
@@ -407,6 +409,9 @@ void RewardPanelController::CurrencyFlying(int rewardCoin) {
 
 eng::Routine RewardPanelController::FlyingCurrency(int amount) {
   if (softCurrencyFly_) {
+    // The effects were put away with the rest of the pieces when the panel opened.
+    softCurrencyFly_->node().setActive(true);
+    if (eng::Node* landing = piece("CoinLanding")) landing->setActive(true);
     if (eng::Node* coin = findInScene(currencyBar + "/Coin"))
       if (softCurrencyFly_->destination) softCurrencyFly_->destination->node().setPosition(coin->position());
     softCurrencyFly_->Show(amount, true, nullptr);
@@ -591,7 +596,20 @@ void RewardPanelController::RewardPanelClose() {
   if (eng::Node* bottom = findInScene("/Canvas/BottomButton")) bottom->setActive(true);
 }
 
+void BottomButton::onAwake() {
+  if (auto* home = bind<eng::Button>("HomeButton"))
+    home->setOnClick([] {
+      if (matchSeams().returnHome) {
+        matchSeams().returnHome(false);
+        return;
+      }
+      playSfx("sfx_tap");
+      eng::scenes().loadScene(1);
+    });
+}
+
 void registerResultComponents() {
+  eng::registerComponentType<BottomButton>("BottomButton");
   eng::registerComponentType<RewardPanelController>("RewardPanelController");
   eng::registerComponentType<MultipleGemAds>("MultipleGemAds");
   eng::registerComponentType<TrophyAnim>("TrophyAnim");

@@ -169,6 +169,12 @@ private:
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
+// The way home after a loss (or when there is no gift box): "HomeButton" returns to the menu.
+class BottomButton : public eng::Cloneable<BottomButton> {
+public:
+  void onAwake() override;
+};
+
 void registerResultComponents();
 
 }  // namespace stylora
