@@ -18,6 +18,8 @@
 #include "game/boot/SortingLayers.h"
 #include "game/events/leaderboard/LeaderboardGenerator.h"
 #include "game/judging/competitor/CompetitorModel.h"
+#include "game/match/flow/GameController.h"
+#include "game/match/screen/UIController.h"
 #include "game/match/result/ResultModule.h"
 #include "game/match/screen/parts/ScreenParts.h"
 #include "game/match/wardrobe/ItemController.h"
@@ -49,6 +51,8 @@ int main(int argc, char** argv) {
   examples::registerExampleComponents();
   stylora::registerItemControllerComponent();
   stylora::registerCompetitorComponents();
+  stylora::registerMatchFlowComponents();
+  stylora::registerMatchScreenComponents();
   stylora::registerScreenPartComponents();
   stylora::registerResultModule();
   if (!config.adsFill.empty()) eng::ads::HouseAdNetwork::setFillOverride(config.adsFill);

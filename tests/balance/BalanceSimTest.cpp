@@ -146,8 +146,8 @@ TEST_F(BalanceFixture, EveryFirstMatchIsAForcedWin) {
     EXPECT_DOUBLE_EQ(s.all.forcedShare(), 1.0) << styleName(s.style);
     EXPECT_DOUBLE_EQ(s.all.winRate(), 1.0) << styleName(s.style);
   }
-  // The first win reaches nothing that needs two; every player got there on match 1 of 1.
-  for (const PlayerRun& p : runs) EXPECT_EQ(p.matches[0].winsBefore, 0);
+  // One win reaches no unlock that needs two.
+  for (const StyleSummary& s : r.styles) EXPECT_EQ(s.unlocks[0].players, 0) << styleName(s.style);
 }
 
 TEST(ControlledWinRate, FollowsTheStoredProbability) {
@@ -296,6 +296,7 @@ TEST(BalanceArgs, ParsesFlagsAndNamesTheBadOne) {
       {{"--setting", "novalue"}, "--setting takes KEY=VALUE"},
       {{"--plot", "chart.svg"}, "ending in .png"},
       {{"--match", "3"}, "unknown flag \"--match\""},
+      {{"--matches", "100000", "--players", "13"}, "at most 5000000 matches in one run"},
   };
   for (const Bad& b : bad) {
     BalanceOptions out;

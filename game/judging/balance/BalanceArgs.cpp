@@ -143,6 +143,13 @@ bool parseBalanceArgs(const std::vector<std::string>& args, BalanceOptions& out,
       return false;
     }
   }
+  // Every match is kept for the report: a run past this would take minutes and gigabytes.
+  const int64_t total = int64_t(out.sim.matches) * out.sim.players * int64_t(out.sim.styles.size());
+  if (total > kMaxMatchesPerRun) {
+    error = "at most " + std::to_string(kMaxMatchesPerRun) + " matches in one run (matches x players x styles), not " +
+            std::to_string(total);
+    return false;
+  }
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The command line of `stylora-balance`, and how its setting overrides reach the game's settings
 // reader, so a designer tries a value exactly as the remote settings service would deliver it.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -13,6 +14,8 @@ class RemoteConfig;
 }
 
 namespace stylora::balance {
+
+inline constexpr int64_t kMaxMatchesPerRun = 5'000'000;
 
 struct BalanceOptions {
   SimOptions sim;

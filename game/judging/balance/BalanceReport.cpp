@@ -143,9 +143,10 @@ Report summarize(const std::vector<PlayerRun>& runs, const SimSettings& settings
 
 std::string formatText(const Report& r) {
   std::string out;
-  out += "Balance: " + std::to_string(r.options.styles.size()) + " skill styles x " + std::to_string(r.options.players) +
-         " players x " + std::to_string(r.options.matches) + " matches = " + std::to_string(r.totalMatches) +
-         " matches, seed " + std::to_string(r.options.seed);
+  auto count = [](long n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); };
+  out += "Balance: " + count(long(r.options.styles.size()), "skill style", "skill styles") + " x " +
+         count(r.options.players, "player", "players") + " x " + count(r.options.matches, "match", "matches") + " = " +
+         count(r.totalMatches, "match", "matches") + ", seed " + std::to_string(r.options.seed);
   if (r.options.adShare > 0) out += ", multiplier ad watched " + percent(r.options.adShare) + " of the time";
   out += "\n\nBy difficulty band (the win count a match starts with):\n";
   const std::vector<int> w{9, 7, 8, 9, 7, 14, 15, 12, 11};

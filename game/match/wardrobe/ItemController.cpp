@@ -233,6 +233,10 @@ void ItemController::SetOrderLayerItem() {
       if (auto* c = mine->node().getComponent<ChangeOrderLayerItem>()) c->SetOrderLayer(t.order_layer, "DressUp");
     if (theirs)
       if (auto* c = theirs->node().getComponent<ChangeOrderLayerItem>()) c->SetOrderLayer(t.order_layer, "Bot Competitor");
+    // A type's first child (its back part, or a painted type's default) sorts on its model's
+    // layer: the competitor's must not sort on the player's.
+    for (eng::SpriteRenderer* r : {mine, theirs})
+      if (eng::SpriteRenderer* b = back(r)) b->setSortingLayerIndex(r->sortingLayer());
     if (t.id == TypeID::Shoes) {
       for (eng::SpriteMask* m : {shoesMask, bot ? bot->shoesMask : nullptr}) {
         if (!m) continue;

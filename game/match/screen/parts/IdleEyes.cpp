@@ -93,7 +93,8 @@ void EyeMotion::fields(eng::FieldList& f) {
 
 void EyeMotion::onAwake() {
   eye_ = bind<eng::Node>(eyePath_);
-  if (!blinkPath_.empty()) blink_ = bind<EyeBlink>(blinkPath_);
+  // Without a path the blink is the one beside it on the model, if the scene gave it one.
+  blink_ = blinkPath_.empty() ? node().getComponent<EyeBlink>() : bind<EyeBlink>(blinkPath_);
   if (!socketPath_.empty()) socket_ = bind<eng::Node>(socketPath_);
   if (eye_) rest_ = eye_->localPosition();
   from_ = to_ = rest_;

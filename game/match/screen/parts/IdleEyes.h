@@ -69,7 +69,7 @@ public:
   eng::Vec2 restPosition() const { return rest_; }
 
   // "eye" (path to the moving eye: the lens renderer), "eyeBlink" (path to the node of the EyeBlink
-  // that blinks on the way back; "" for none), "socket" (path to the eye-opening layers, shown only
+  // that blinks on the way back; "" is the EyeBlink on this node, if there is one), "socket" (path to the eye-opening layers, shown only
   // while the eye looks around; it carries the mask that keeps the eye inside its opening; "" for
   // none), "targets", "moveTimeTo", "moveTimeBack", "stayTime", "minTime".
   void fields(eng::FieldList& f) override;
