@@ -243,10 +243,11 @@ TEST_F(BalanceFixture, ShopperPaysThePricesTheWardrobeShows) {
 TEST_F(BalanceFixture, UnlocksCountTheMatchesUpToTheUnlockingWin) {
   auto runs = run(50, 5, 2);
   Report r = report(runs, 50, 5);
-  ASSERT_EQ(r.unlocks.size(), 2u);
+  ASSERT_EQ(r.unlocks.size(), 3u);  // by wins: the hat's group, a topic group, the daily spin at 7
   EXPECT_EQ(r.unlocks[0].kind, "type");
   EXPECT_EQ(r.unlocks[0].wins, 2);
   EXPECT_EQ(r.unlocks[1].kind, "topic");
+  EXPECT_EQ(r.unlocks[2].name, "Daily spin");
   for (const StyleSummary& s : r.styles) {
     // Worked out from the records: the match on which the player's second win came.
     double sum = 0;

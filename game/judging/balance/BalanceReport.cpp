@@ -82,9 +82,12 @@ Report summarize(const std::vector<PlayerRun>& runs, const SimSettings& settings
   if (settings.topicLevels)
     for (const auto& [id, g] : *settings.topicLevels)
       if (g.level > 0) report.unlocks.push_back({"topic", g.name, g.level});
-  std::stable_sort(report.unlocks.begin(), report.unlocks.end(), [](const Unlock& a, const Unlock& b) {
+  if (settings.levelUnlockDailySpin > 0) report.unlocks.push_back({"feature", "Daily spin", settings.levelUnlockDailySpin});
+  if (settings.levelUnlockEvent > 0) report.unlocks.push_back({"feature", "Events", settings.levelUnlockEvent});
+  auto rank = [](const std::string& kind) { return kind == "type" ? 0 : kind == "topic" ? 1 : 2; };
+  std::stable_sort(report.unlocks.begin(), report.unlocks.end(), [&](const Unlock& a, const Unlock& b) {
     if (a.wins != b.wins) return a.wins < b.wins;
-    return a.kind == "type" && b.kind != "type";
+    return rank(a.kind) < rank(b.kind);
   });
 
   for (SkillStyle style : options.styles) {
@@ -169,7 +172,7 @@ std::string formatText(const Report& r) {
   }
   if (!r.unlocks.empty()) {
     out += "\nUnlocks: matches played up to the unlocking win (mean over the players who got there)\n";
-    std::vector<int> uw{22, 5};
+    std::vector<int> uw{24, 5};
     std::vector<std::string> head{"unlock", "wins"};
     for (const StyleSummary& s : r.styles) {
       head.push_back(std::string(styleName(s.style)));

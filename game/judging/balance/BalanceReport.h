@@ -42,9 +42,10 @@ struct BandStats {
   double spentPerMatch() const { return matches ? double(coinsSpent) / double(matches) : 0.0; }
 };
 
-// An unlock along the win count: an item-type group or a topic group.
+// An unlock along the win count: an item-type group, a topic group, or a feature (the daily spin,
+// events) that opens at a win count.
 struct Unlock {
-  std::string kind;  // "type" or "topic"
+  std::string kind;  // "type", "topic" or "feature"
   std::string name;
   int wins = 0;  // the win count that unlocks it
 };
@@ -68,7 +69,7 @@ struct StyleSummary {
 struct Report {
   SimOptions options;
   long totalMatches = 0;
-  std::vector<Unlock> unlocks;  // by wins, types before topics at equal wins
+  std::vector<Unlock> unlocks;  // by wins; types, then topics, then features at equal wins
   std::vector<StyleSummary> styles;
 };
 

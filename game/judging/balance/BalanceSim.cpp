@@ -109,6 +109,7 @@ SimSettings settingsOf(const FirebaseController& fc) {
   s.useOldFindCompetitor = fc.useOldFindCompetitor;
   s.topicDuplicate = fc.topicDuplicate;
   s.levelUnlockEvent = fc.levelUnlockEvent;
+  s.levelUnlockDailySpin = fc.levelUnlockDailySpin;
   s.profile = fc.profileSettings();
   return s;
 }

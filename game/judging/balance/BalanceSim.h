@@ -65,6 +65,7 @@ struct SimSettings {
   bool useOldFindCompetitor = true;
   bool topicDuplicate = false;
   int levelUnlockEvent = 0;
+  int levelUnlockDailySpin = 7;
   ProfileSettings profile;
 };
 SimSettings settingsOf(const FirebaseController& settings);
