@@ -18,6 +18,8 @@
 #include "game/boot/SortingLayers.h"
 #include "game/events/leaderboard/LeaderboardGenerator.h"
 #include "game/judging/competitor/CompetitorModel.h"
+#include "game/match/makeup/DrawController.h"
+#include "game/match/makeup/MakeupDriverVerbs.h"
 #include "game/match/wardrobe/ItemController.h"
 #include "game/match/wardrobe/WardrobeDriverVerbs.h"
 #include "game/menu/MenuPopups.h"
@@ -47,9 +49,11 @@ int main(int argc, char** argv) {
   examples::registerExampleComponents();
   stylora::registerItemControllerComponent();
   stylora::registerCompetitorComponents();
+  stylora::registerMakeupComponents();
   if (!config.adsFill.empty()) eng::ads::HouseAdNetwork::setFillOverride(config.adsFill);
 
   stylora::registerWardrobeDriverVerbs();
+  stylora::registerMakeupDriverVerbs();
   eng::automation::installAutomation(config);  // before init: a script sees the whole run's log
 
   eng::App app(config);
