@@ -111,8 +111,13 @@ void Drawable::ColourBetween(eng::Vec2 a, eng::Vec2 b, int width, eng::Color32 c
     MarkPixelsToColour(a, width, colour);
     return;
   }
+  // t counted in whole steps: summing the step drifts past 1 and drops the stamp at b.
   const float step = 1.f / distance;
-  for (float t = 0.f; t <= 1.f; t += step) MarkPixelsToColour(a + (b - a) * std::min(t, 1.f), width, colour);
+  for (int i = 0;; ++i) {
+    const float t = float(i) * step;
+    if (t > 1.f) break;
+    MarkPixelsToColour(a + (b - a) * std::min(t, 1.f), width, colour);
+  }
 }
 
 void Drawable::PenBrush(eng::Vec2 world) {
