@@ -20,7 +20,7 @@ namespace stylora {
 
 class DrawController : public eng::SceneInstance<DrawController> {
 public:
-  int drawSize = 14;  // brush radius, canvas pixels
+  int drawSize = 20;  // brush radius, canvas pixels
   std::string drawObject = "scenes/prefabs/GamePlay/Paint";
   // Blush, Lips, Eyeshadow, Eyebrows, Mascara.
   std::vector<SubDrawController*> subDraws;

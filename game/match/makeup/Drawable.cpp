@@ -1,7 +1,9 @@
 #include "game/match/makeup/Drawable.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "engine/input/Input.h"
 #include "engine/core/Log.h"
@@ -73,36 +75,77 @@ eng::Vec2 Drawable::WorldToPixelCoordinates(eng::Vec2 world) const {
 }
 
 void Drawable::MarkPixelToChange(int x, int y, eng::Color32 colour) {
-  if (!drawable_texture || !drawable_sprite) return;
-  const int w = drawable_sprite->rect.w, h = drawable_sprite->rect.h;
-  if (x < 0 || x >= w || y < 0 || y >= h) return;
-  if (int64_t(x) + int64_t(y) * w >= int64_t(drawable_texture->width()) * drawable_texture->height()) return;
-  if (auto& landed = paintLanded()) landed();
-  // Canvas rows run bottom-up, the texture's top-down.
-  const int tx = drawable_sprite->rect.x + x, ty = drawable_sprite->rect.y + (h - 1 - y);
-  if (tx >= drawable_texture->width() || ty >= drawable_texture->height()) return;
-  uint8_t* p = drawable_texture->data() + (size_t(ty) * drawable_texture->width() + tx) * 4;
-  if (p[0] == colour.r && p[1] == colour.g && p[2] == colour.b && p[3] == colour.a) return;
-  p[0] = colour.r, p[1] = colour.g, p[2] = colour.b, p[3] = colour.a;
-  if (!hasDirty_) {
-    dirty_ = {tx, ty, 1, 1};
-    hasDirty_ = true;
-    return;
-  }
-  const int x0 = std::min(dirty_.x, tx), y0 = std::min(dirty_.y, ty);
-  const int x1 = std::max(dirty_.x + dirty_.w, tx + 1), y1 = std::max(dirty_.y + dirty_.h, ty + 1);
-  dirty_ = {x0, y0, x1 - x0, y1 - y0};
+  if (!drawable_sprite || x < 0 || y < 0 || x >= drawable_sprite->rect.w || y >= drawable_sprite->rect.h) return;
+  markSpan(x, y, y + 1);
+  flush(colour);
 }
 
-void Drawable::MarkPixelsToColour(eng::Vec2 c, int r, eng::Color32 colour) {
+void Drawable::markSpan(int x, int y0, int y1) {
+  // Columns are contiguous in the coverage, so a disc's column is one fill.
+  const int w = drawable_sprite->rect.w, h = drawable_sprite->rect.h;
+  if (x < 0 || x >= w) return;
+  y0 = std::max(y0, 0);
+  y1 = std::min(y1, h);
+  if (y0 >= y1) return;
+  if (cover_.size() != size_t(w) * h) cover_.assign(size_t(w) * h, 0);
+  std::memset(&cover_[size_t(x) * h + y0], 1, size_t(y1 - y0));
+  if (!covered_) {
+    coverBox_ = {x, y0, x + 1, y1};
+    covered_ = true;
+    return;
+  }
+  coverBox_ = {std::min(coverBox_.x0, x), std::min(coverBox_.y0, y0), std::max(coverBox_.x1, x + 1),
+               std::max(coverBox_.y1, y1)};
+}
+
+void Drawable::markDisc(eng::Vec2 c, int r) {
+  if (!drawable_sprite) return;
   const eng::Vec2 d = offset();
   // Whole parts first, then the halving, both truncating toward zero.
   const int x0 = int(c.x) - int(d.x) / 2;
   const int y0 = int(c.y) + int(d.y) / 2;
   for (int i = -r; i <= r - 1; ++i) {
     const int n = int(std::sqrt(float(r * r - i * i)));
-    for (int j = -n; j <= n - 1; ++j) MarkPixelToChange(x0 + i, y0 + j, colour);
+    markSpan(x0 + i, y0 - n, y0 + n);
   }
+}
+
+void Drawable::flush(eng::Color32 colour) {
+  if (!covered_) return;
+  covered_ = false;
+  if (!drawable_texture || drawable_texture->shared()) return;
+  if (auto& landed = paintLanded()) landed();
+  const int h = drawable_sprite->rect.h, tw = drawable_texture->width();
+  const int bx = drawable_sprite->rect.x, by = drawable_sprite->rect.y;
+  uint8_t* data = drawable_texture->data();
+  int cx0 = INT32_MAX, cy0 = INT32_MAX, cx1 = -1, cy1 = -1;  // changed, texture rows
+  for (int x = coverBox_.x0; x < coverBox_.x1; ++x) {
+    uint8_t* col = &cover_[size_t(x) * h];
+    for (int y = coverBox_.y0; y < coverBox_.y1; ++y) {
+      if (!col[y]) continue;
+      col[y] = 0;
+      // Canvas rows run bottom-up, the texture's top-down.
+      const int tx = bx + x, ty = by + (h - 1 - y);
+      uint8_t* p = data + (size_t(ty) * tw + tx) * 4;
+      if (p[0] == colour.r && p[1] == colour.g && p[2] == colour.b && p[3] == colour.a) continue;
+      p[0] = colour.r, p[1] = colour.g, p[2] = colour.b, p[3] = colour.a;
+      cx0 = std::min(cx0, tx), cx1 = std::max(cx1, tx);
+      cy0 = std::min(cy0, ty), cy1 = std::max(cy1, ty);
+    }
+  }
+  if (cx1 < 0) return;
+  SDL_Rect changed{cx0, cy0, cx1 - cx0 + 1, cy1 - cy0 + 1};
+  if (!hasDirty_) {
+    dirty_ = changed;
+    hasDirty_ = true;
+    return;
+  }
+  SDL_UnionRect(&dirty_, &changed, &dirty_);
+}
+
+void Drawable::MarkPixelsToColour(eng::Vec2 c, int r, eng::Color32 colour) {
+  markDisc(c, r);
+  flush(colour);
 }
 
 void Drawable::ColourBetween(eng::Vec2 a, eng::Vec2 b, int width, eng::Color32 colour) {
@@ -111,13 +154,16 @@ void Drawable::ColourBetween(eng::Vec2 a, eng::Vec2 b, int width, eng::Color32 c
     MarkPixelsToColour(a, width, colour);
     return;
   }
-  // t counted in whole steps: summing the step drifts past 1 and drops the stamp at b.
+  // Every stamp of the line writes the same colour, so the line is the union of its discs: they
+  // are gathered first and the canvas written once. t is counted in whole steps: summing the step
+  // drifts past 1 and drops the stamp at b.
   const float step = 1.f / distance;
   for (int i = 0;; ++i) {
     const float t = float(i) * step;
     if (t > 1.f) break;
-    MarkPixelsToColour(a + (b - a) * std::min(t, 1.f), width, colour);
+    markDisc(a + (b - a) * std::min(t, 1.f), width);
   }
+  flush(colour);
 }
 
 void Drawable::PenBrush(eng::Vec2 world) {

@@ -9,13 +9,14 @@
 //
 // Pixels are canvas pixels counted from the bottom-left (y up), as world space runs; the texture
 // keeps them top-down, so every write flips the row. Stamps write straight into the canvas's own
-// texture (never a shared picture) and the frame's touched rectangle is published once, after the
-// last stamp. A stamp that changes nothing (erasing where nothing was painted) publishes nothing,
+// texture (never a shared picture), a frame's line of stamps in one pass, and the frame's touched
+// rectangle is published once, after the last stamp. A stamp that changes nothing (erasing where nothing was painted) publishes nothing,
 // so the canvases of the other colours cost no mask composite while one colour paints.
 //
 // Main thread.
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <SDL2/SDL_rect.h>
 
@@ -72,6 +73,14 @@ public:
 private:
   eng::Vec2 offset() const;
   void setCollider(bool on);
+  // The stamps of one colour are gathered as coverage (column-major, canvas rows bottom-up) and
+  // written in one pass.
+  void markDisc(eng::Vec2 c, int r);
+  void markSpan(int x, int y0, int y1);
+  void flush(eng::Color32 colour);
+  std::vector<uint8_t> cover_;
+  struct { int x0, y0, x1, y1; } coverBox_{0, 0, 0, 0};
+  bool covered_ = false;
   SDL_Rect dirty_{0, 0, 0, 0};
   bool hasDirty_ = false;
 };

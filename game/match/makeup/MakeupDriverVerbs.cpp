@@ -70,12 +70,21 @@ bool parseCompare(const eng::automation::Command& c, std::string& error) {
   return error.empty();
 }
 
+// Screenshots older than this run are some earlier run's.
+const std::filesystem::file_time_type kRunStarted = std::filesystem::file_time_type::clock::now();
+
+bool freshShot(const std::string& file) {
+  std::error_code ec;
+  auto t = std::filesystem::last_write_time(file, ec);
+  return !ec && t >= kRunStarted;
+}
+
 VerbResult runCompare(VerbCall& call) {
   const auto& a = call.command.args;
   // The screenshots are written at the end of the frame that asked for them.
-  if (!std::filesystem::exists(a[0]) || !std::filesystem::exists(a[1])) {
+  if (!freshShot(a[0]) || !freshShot(a[1])) {
     if (call.calls < 10) return VerbResult::Again;
-    call.failure = "no screenshot " + (std::filesystem::exists(a[0]) ? a[1] : a[0]);
+    call.failure = "no screenshot of this run at " + (freshShot(a[0]) ? a[1] : a[0]);
     return VerbResult::Done;
   }
   auto ia = eng::decodeImage(eng::readFileBytes(a[0]).value_or(std::vector<uint8_t>{}));
