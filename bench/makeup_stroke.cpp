@@ -111,8 +111,8 @@ struct Match {
     frame();
     draw = stylora::DrawController::instance();
     eng::Node* player = eng::scenes().activeScene()->root().find("Stage/Player");
-    player->setLocalScale({4, 4});
-    player->setPosition({0, -19.6f});
+    player->setLocalScale({2.4f, 2.4f});  // the match flow's face zoom
+    player->setPosition({0, -11.f});
     eng::input().reset();
     frame();
     render();

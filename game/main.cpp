@@ -20,6 +20,10 @@
 #include "game/judging/competitor/CompetitorModel.h"
 #include "game/match/makeup/DrawController.h"
 #include "game/match/makeup/MakeupDriverVerbs.h"
+#include "game/match/flow/GameController.h"
+#include "game/match/screen/UIController.h"
+#include "game/match/result/ResultModule.h"
+#include "game/match/screen/parts/ScreenParts.h"
 #include "game/match/wardrobe/ItemController.h"
 #include "game/match/wardrobe/WardrobeDriverVerbs.h"
 #include "game/menu/MenuPopups.h"
@@ -50,6 +54,10 @@ int main(int argc, char** argv) {
   stylora::registerItemControllerComponent();
   stylora::registerCompetitorComponents();
   stylora::registerMakeupComponents();
+  stylora::registerMatchFlowComponents();
+  stylora::registerMatchScreenComponents();
+  stylora::registerScreenPartComponents();
+  stylora::registerResultModule();
   if (!config.adsFill.empty()) eng::ads::HouseAdNetwork::setFillOverride(config.adsFill);
 
   stylora::registerWardrobeDriverVerbs();

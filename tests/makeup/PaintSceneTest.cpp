@@ -53,8 +53,8 @@ protected:
     startMatch(101);
     eng::Node* player = node("Stage/Player");
     ASSERT_TRUE(player);
-    player->setLocalScale({4, 4});
-    player->setPosition({0, -19.6f});
+    player->setLocalScale({2.4f, 2.4f});  // the match flow's face zoom
+    player->setPosition({0, -11.f});
     draw = DrawController::instance();
     ASSERT_TRUE(draw);
     wardrobe->mode = stylora::Mode::MakeUp;

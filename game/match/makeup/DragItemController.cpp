@@ -3,6 +3,7 @@
 #include "engine/input/Input.h"
 #include "engine/ui/RectTransform.h"
 #include "game/data/catalog/TypeID.h"
+#include "game/match/flow/MatchSeams.h"
 #include "game/match/makeup/MakeupHooks.h"
 #include "game/match/wardrobe/ItemController.h"
 
@@ -31,7 +32,7 @@ void DragItemController::StartDrag() {
   isDragg = true;
   auto& h = makeupHooks();
   if (h.hideGuideHand) h.hideGuideHand();
-  if (h.stopEyes) h.stopEyes();
+  if (auto& eyes = matchSeams().stopEyes) eyes();
 }
 
 void DragItemController::GetSize() {

@@ -11,6 +11,7 @@
 #include "game/data/profile/GameManager.h"
 #include "game/match/makeup/DragItemController.h"
 #include "game/match/makeup/MakeupHooks.h"
+#include "game/match/flow/MatchSeams.h"
 #include "game/match/makeup/MakeupTool.h"
 #include "game/match/wardrobe/ItemController.h"
 #include "game/match/wardrobe/WardrobeRules.h"
@@ -66,11 +67,18 @@ void DrawController::resolve() {
   lipsDefault = maskAt(lipsDefaultPath_);
 }
 
+void DrawController::onInstanceAwake() { setUp(); }
+
 void DrawController::onStart() {
+  // The tool may wake before the model it paints exists (a prefab built on its own, then placed).
+  if (!eyeBrowsDefault && !lipsDefault) setUp();
+}
+
+void DrawController::setUp() {
   resolve();
   if (eyeBrowsDefault) eyeBrowsDefault->InitDefault("Eyebrows");
   if (lipsDefault) lipsDefault->InitDefault("Lips");
-  if (ItemController* ic = ItemController::instance()) {
+  if (ItemController* ic = ItemController::instance(); ic && !hooked_) {
     ic->hooks.drawChangeType = [](int type) {
       if (DrawController* dc = instance()) dc->ChangeType(type);
     };
@@ -186,7 +194,7 @@ void DrawController::MouseUp() {
         eng::tweenRotate(*c, 0.f, 0.3f);
       }
   }
-  if (h.startEyes) h.startEyes();
+  if (auto& eyes = matchSeams().restartEyes) eyes();
   if (h.guidedToolReleased) h.guidedToolReleased();
   slideTabStrip(tabIn_);
   toolDown = false;

@@ -4,8 +4,9 @@
 // lips, whose canvases start fully painted so the player's strokes erase them). It follows the
 // wardrobe's open tab (ChangeType), wipes a type taken off, and runs the tool's press and release.
 //
-// Main thread; one per match scene. Lives beside the tool on the screen; the model it paints is
-// found by path, so a scene without a model (a prefab on its own) simply has nothing to paint.
+// Main thread; one per match scene. Lives on the tool, and wakes with the scene even while the tool
+// is hidden; the model it paints is found by path, so a scene without a model (a prefab on its own)
+// simply has nothing to paint.
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ public:
   bool toolDown = false;  // the tool is held (between MouseDown and MouseUp)
 
   ~DrawController() override;
+  void onInstanceAwake() override;
   void onStart() override;
   void fields(eng::FieldList& f) override;
 
@@ -51,6 +53,7 @@ public:
 
 private:
   void resolve();
+  void setUp();
   void slideTabStrip(float x);
   std::vector<std::string> subDrawPaths_;
   std::string eyeBrowsDefaultPath_, lipsDefaultPath_, makeUpTabPath_ = "Canvas/MakeUpTab";

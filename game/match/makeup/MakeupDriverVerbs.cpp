@@ -18,10 +18,9 @@ namespace {
 using eng::automation::VerbCall;
 using eng::automation::VerbResult;
 
-// Where the face sits when no match flow zooms: four times larger, the face a little above the
-// screen's middle, leaving the strips below free.
-constexpr float kStandInZoom = 4.f;
-constexpr float kStandInY = -19.6f;
+// Where the face sits when no match flow zooms: as the flow's face zoom puts it.
+constexpr float kStandInZoom = 2.4f;
+constexpr float kStandInY = -11.f;
 
 bool parseInt(const std::string& s, int& out) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);

@@ -1,6 +1,6 @@
 #pragma once
-// What painting tells the screens around it, and asks of them: the guided first match and the
-// make-up hints (their hands), the model's idle eyes. Each is filled by its owner while it lives
+// What painting tells the guided first match and the make-up hints (their hands), and asks of them.
+// (The model's idle eyes are the match seams' stopEyes and restartEyes.) Each is filled by its owner while it lives
 // and emptied when it goes; an empty hook means the piece is not on this scene and painting goes
 // on without it.
 #include <functional>
@@ -15,8 +15,6 @@ struct MakeupHooks {
   std::function<void()> hideGuideHand;
   // The tool went up (released or slid away) during the guided match.
   std::function<void()> guidedToolReleased;
-  // The model's eye motion and blinking, still while the tool paints.
-  std::function<void()> stopEyes, startEyes;
 };
 
 MakeupHooks& makeupHooks();

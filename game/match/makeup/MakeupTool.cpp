@@ -18,16 +18,10 @@ void MakeupTool::fields(eng::FieldList& f) {
 
 MakeupTool::~MakeupTool() {
   if (!hooked_) return;
-  if (ItemController* ic = ItemController::instance()) {
-    ic->hooks.armTool = nullptr;
-    ic->hooks.makeupToolMoveOn = nullptr;
-    ic->hooks.makeupToolMoveOff = nullptr;
-  }
+  if (ItemController* ic = ItemController::instance()) ic->hooks.armTool = nullptr;
 }
 
-void MakeupTool::onInstanceAwake() {}
-
-void MakeupTool::onStart() {
+void MakeupTool::onInstanceAwake() {
   ItemController* ic = ItemController::instance();
   if (!ic) return;
   ic->hooks.armTool = [](int type, std::shared_ptr<eng::Sprite> tool) {
@@ -42,13 +36,27 @@ void MakeupTool::onStart() {
         if (list->second[i].id == worn) index = int(i);
     if (index >= 0) t->Arm(type, index, std::move(tool));
   };
-  ic->hooks.makeupToolMoveOn = [] {
-    if (MakeupTool* t = instance()) t->MakeupToolMoveOn();
-  };
-  ic->hooks.makeupToolMoveOff = [] {
-    if (MakeupTool* t = instance()) t->MakeupToolMoveOff();
-  };
+  // The gameplay screen slides the tool when it is on the scene; these serve a scene without it.
+  if (!ic->hooks.makeupToolMoveOn)
+    ic->hooks.makeupToolMoveOn = [] {
+      if (MakeupTool* t = instance()) t->MakeupToolMoveOn();
+    };
+  if (!ic->hooks.makeupToolMoveOff)
+    ic->hooks.makeupToolMoveOff = [] {
+      if (MakeupTool* t = instance()) t->MakeupToolMoveOff();
+    };
   hooked_ = true;
+}
+
+void MakeupTool::onDisable() {
+  // Hidden under the finger (slid away, a pop-up over the screen): the stroke ends.
+  endPress();
+}
+
+void MakeupTool::endPress() {
+  if (!pressed_) return;
+  pressed_ = false;
+  if (DrawController* dc = DrawController::instance()) dc->MouseUp();
 }
 
 void MakeupTool::Arm(int, int itemIndex, std::shared_ptr<eng::Sprite> tool) {
@@ -59,13 +67,14 @@ void MakeupTool::Arm(int, int itemIndex, std::shared_ptr<eng::Sprite> tool) {
     image->setSprite(std::move(tool));
     image->setNativeSize();
   }
+  if (pic) pic->setActive(true);
   // The button reaches a little beyond the picture, so a thumb at its end still takes it.
   if (auto* rt = eng::RectTransform::of(node()); rt && pic)
     if (auto* prt = eng::RectTransform::of(*pic)) rt->setHeight(prt->size().y + 100.f);
 }
 
 void MakeupTool::MakeupToolMoveOn() {
-  if (eng::Node* pic = picture()) pic->setActive(true);
+  node().setActive(true);
   auto* rt = eng::RectTransform::of(node());
   if (!rt) return;
   eng::killTweensOf(&node());
@@ -81,15 +90,9 @@ void MakeupTool::MakeupToolMoveOn() {
 void MakeupTool::MakeupToolMoveOff() {
   auto* rt = eng::RectTransform::of(node());
   eng::killTweensOf(&node());
-  // A colour chosen next arms the tool again; until then a press paints nothing.
-  itemIndex_ = -1;
   auto out = [this] {
-    if (pressed_) {
-      // Slid away under the finger: the stroke ends as if the tool had been let go.
-      pressed_ = false;
-      if (DrawController* dc = DrawController::instance()) dc->MouseUp();
-    }
-    if (eng::Node* pic = picture()) pic->setActive(false);
+    endPress();
+    node().setActive(false);
   };
   if (!rt || !node().activeInHierarchy()) {
     out();
@@ -108,10 +111,6 @@ void MakeupTool::onPointerDown(eng::PointerData&) {
   dc->MouseDown(itemIndex_);
 }
 
-void MakeupTool::onPointerUp(eng::PointerData&) {
-  if (!pressed_) return;
-  pressed_ = false;
-  if (DrawController* dc = DrawController::instance()) dc->MouseUp();
-}
+void MakeupTool::onPointerUp(eng::PointerData&) { endPress(); }
 
 }  // namespace stylora

@@ -1,8 +1,9 @@
 #pragma once
 // The make-up tool at the side of the screen (`MakeupTool`, on the tool button; its child 0 is the
-// tool picture, which carries the cursor). Choosing a colour slides it in and arms it with the
-// colour's tool picture; pressing it starts painting with that colour, letting go ends the stroke.
-// It slides away when the tab changes or the colour is taken off.
+// tool picture, the cursor). Choosing a colour slides it in (the gameplay screen's slide, or its own
+// on a scene without that screen) and arms it with the colour's tool picture; pressing it starts
+// painting with that colour, letting go ends the stroke. Hidden or slid away under the finger, the
+// stroke ends as if let go.
 //
 // Main thread; one per match scene. Fills the wardrobe's tool hooks while it lives.
 #include <memory>
@@ -21,7 +22,7 @@ public:
 
   ~MakeupTool() override;
   void onInstanceAwake() override;
-  void onStart() override;
+  void onDisable() override;
   // "oldPos", "slideIn", "slideOut", "slideSeconds".
   void fields(eng::FieldList& f) override;
 
@@ -37,6 +38,7 @@ public:
 
 private:
   eng::Node* picture() const { return node().child(0); }
+  void endPress();
   int itemIndex_ = -1;
   bool pressed_ = false;
   bool hooked_ = false;
