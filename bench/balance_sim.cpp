@@ -1,6 +1,6 @@
-// The balance simulator on the built-in content and settings: 10,000 matches (three skill styles,
-// 20 players each, 167 matches per player), simulation and report together, as one
-// `stylora-balance` run spends them. Target: under 2 s.
+// The balance simulator on the built-in content and settings: 10,000 matches (the four skill
+// styles, 20 players each, 125 matches per player), simulation and report together, as one
+// `stylora-balance --matches 125 --players 20` run spends them. Target: under 2 s.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -41,7 +41,7 @@ void BM_BalanceTenThousandMatches(benchmark::State& state) {
   const SimSettings settings = settingsOf(fc);
   SimOptions options;
   options.players = 20;
-  options.matches = 167;
+  options.matches = 125;
   long matches = 0;
   for (auto _ : state) {
     auto runs = simulate(*catalog, settings, options);
@@ -50,7 +50,7 @@ void BM_BalanceTenThousandMatches(benchmark::State& state) {
     matches += report.totalMatches;
   }
   state.SetItemsProcessed(matches);
-  state.counters["matches"] = double(options.players) * options.matches * 3;
+  state.counters["matches"] = double(options.players) * options.matches * double(options.styles.size());
 }
 BENCHMARK(BM_BalanceTenThousandMatches)->Unit(benchmark::kMillisecond)->Iterations(5);
 

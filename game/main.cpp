@@ -20,6 +20,7 @@
 #include "game/judging/competitor/CompetitorModel.h"
 #include "game/match/makeup/DrawController.h"
 #include "game/match/makeup/MakeupDriverVerbs.h"
+#include "game/match/browser/ItemScrollView.h"
 #include "game/match/flow/GameController.h"
 #include "game/match/screen/UIController.h"
 #include "game/match/result/ResultModule.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
   stylora::LeaderboardGenerator::registerType();
   examples::registerExampleComponents();
   stylora::registerItemControllerComponent();
+  stylora::registerBrowserComponents();
   stylora::registerCompetitorComponents();
   stylora::registerMakeupComponents();
   stylora::registerMatchFlowComponents();

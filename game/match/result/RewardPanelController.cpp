@@ -465,12 +465,12 @@ eng::Routine RewardPanelController::Key(int held) {
   co_await eng::waitSeconds(0.6);
 
   if (icon) show::setAlpha(*icon, 1.f);
+  // The profile lights the match screen's own key images; the panel's counter is lit here.
   if (GameManager* gm = GameManager::instance()) {
     gm->SetKey(held + 1);
     gm->GetRewardItem();
-  } else {
-    lightSlots(held + 1);
   }
+  lightSlots(held + 1);
   if (slot) slot->setActive(true);
   if (key) key->setActive(false);
 }

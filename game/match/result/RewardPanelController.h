@@ -73,7 +73,7 @@ public:
   int beginNode = 1, endNode = 10;
   eng::UiImage* destination = nullptr;
   // Set in the scene: the pictures of a reached and a not reached node, and the landing effect.
-  std::string nodeActive = "ui/result/road_dot_on.png", nodeInactive = "ui/result/road_dot_off.png";
+  std::string nodeActive = "ui/road_node_done.png", nodeInactive = "ui/road_node.png";
   std::string roadmapReacher = "Reacher";
 
   // Reads the win count and numbers the nodes (once, when the strip is first shown).
