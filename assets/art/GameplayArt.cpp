@@ -111,8 +111,10 @@ void glyphMakeup(cairo_t* cr, double c, Col bg) {
   cairo_line_to(cr, 7, -32);
   cairo_line_to(cr, 7, -8);
   cairo_close_path(cr);
-  setColor(cr, {1, 0.86, 0.92, 1});
-  cairo_fill(cr);
+  setColor(cr, darken(bg, 0.42));
+  cairo_fill_preserve(cr);
+  strokeOutline(cr, kWhite, 2.5);
+  cairo_new_path(cr);
   setColor(cr, bg);
   cairo_rectangle(cr, -12, 2, 24, 3.5);
   cairo_fill(cr);
@@ -516,6 +518,24 @@ Picture confirmBack() {
   return encodeSurface(s);
 }
 
+// The competitor-loading mark: a ring of hearts fading round, meant to turn while the opponent's look
+// arrives.
+Picture loadingRing() {
+  const double S = 120, c = S / 2;
+  Surface s(0, 0, S, S, 1);
+  cairo_t* cr = s.cr();
+  for (int i = 0; i < 10; ++i) {
+    double a = -M_PI / 2 + i * 2 * M_PI / 10;
+    double x = c + std::cos(a) * 42, y = c + std::sin(a) * 42, k = 1.0 - i * 0.08;
+    cairo_new_path(cr);
+    heartPath(cr, x, y, 9 + 5 * k);
+    setColor(cr, withAlpha(mix({0.98, 0.45, 0.66, 1}, {0.62, 0.45, 0.96, 1}, i / 9.0), 0.25 + 0.75 * k));
+    cairo_fill_preserve(cr);
+    strokeOutline(cr, {1, 1, 1, 0.9 * k}, 2);
+  }
+  return encodeSurface(s);
+}
+
 // The match pop-ups' card, nine-sliced in the scene: a flat white middle (a gradient would band where
 // the slices stretch it), a pink rim and a soft blush along the top edge, inside the slice border.
 Picture popupWindow() {
@@ -678,6 +698,7 @@ std::vector<std::string> writeGameplayArt(const std::filesystem::path& resourceR
   put("ui/gameplay/notice_makeup.png", noticeMakeup());
   put("ui/gameplay/confirm_back.png", confirmBack());
   put("ui/gameplay/window.png", popupWindow());
+  put("ui/gameplay/loading_ring.png", loadingRing());
   put("ui/gameplay/eyelids.png", eyelids());
   put("ui/gameplay/eye_whites.png", eyeWhites());
   put("ui/gameplay/eye_socket.png", eyeSocket());
