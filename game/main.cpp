@@ -18,6 +18,7 @@
 #include "game/boot/SortingLayers.h"
 #include "game/events/leaderboard/LeaderboardGenerator.h"
 #include "game/judging/competitor/CompetitorModel.h"
+#include "game/match/browser/ItemScrollView.h"
 #include "game/match/flow/GameController.h"
 #include "game/match/screen/UIController.h"
 #include "game/match/result/ResultModule.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
   stylora::LeaderboardGenerator::registerType();
   examples::registerExampleComponents();
   stylora::registerItemControllerComponent();
+  stylora::registerBrowserComponents();
   stylora::registerCompetitorComponents();
   stylora::registerMatchFlowComponents();
   stylora::registerMatchScreenComponents();
