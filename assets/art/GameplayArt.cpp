@@ -1,7 +1,7 @@
 // The match screen's own pictures: the round button icons of the editing and preview phases, the
 // submit button, the countdown plate, the pictures of the match pop-ups, and the idle-eye layers that
-// sit on the model's face (eyelids for the blink; a socket, whites and lash lines so the lens can move
-// inside the eye without sliding over the skin).
+// sit on the model's face (eyelids for the blink; whites and lash lines so the lens can move inside
+// the eye without sliding over the skin).
 #include <cmath>
 
 #include "assets/art/Body.h"
@@ -518,24 +518,6 @@ Picture confirmBack() {
   return encodeSurface(s);
 }
 
-// The competitor-loading mark: a ring of hearts fading round, meant to turn while the opponent's look
-// arrives.
-Picture loadingRing() {
-  const double S = 120, c = S / 2;
-  Surface s(0, 0, S, S, 1);
-  cairo_t* cr = s.cr();
-  for (int i = 0; i < 10; ++i) {
-    double a = -M_PI / 2 + i * 2 * M_PI / 10;
-    double x = c + std::cos(a) * 42, y = c + std::sin(a) * 42, k = 1.0 - i * 0.08;
-    cairo_new_path(cr);
-    heartPath(cr, x, y, 9 + 5 * k);
-    setColor(cr, withAlpha(mix({0.98, 0.45, 0.66, 1}, {0.62, 0.45, 0.96, 1}, i / 9.0), 0.25 + 0.75 * k));
-    cairo_fill_preserve(cr);
-    strokeOutline(cr, {1, 1, 1, 0.9 * k}, 2);
-  }
-  return encodeSurface(s);
-}
-
 // The match pop-ups' card, nine-sliced in the scene: a flat white middle (a gradient would band where
 // the slices stretch it), a pink rim and a soft blush along the top edge, inside the slice border.
 Picture popupWindow() {
@@ -619,7 +601,8 @@ Picture eyelids() {
   return encode(s.surface());
 }
 
-// The whites of the open eyes, drawn under the moving lens so the opening never shows skin.
+// The whites of the open eyes, drawn under the moving lens so the opening never shows skin. Opaque
+// exactly over the openings, the same picture is the mask that keeps the lens inside them.
 Picture eyeWhites() {
   Surface s = eyeSurface();
   cairo_t* cr = s.cr();
@@ -630,19 +613,6 @@ Picture eyeWhites() {
     cairo_new_path(cr);
   });
   return encode(s.surface());
-}
-
-// The eye openings as a mask: the lens is seen only inside them while it looks around.
-Picture eyeSocket() {
-  Surface s = eyeSurface();
-  cairo_t* cr = s.cr();
-  eachEye([&](double x, double y, int side) {
-    cairo_new_path(cr);
-    almond(cr, x, y, side, 0);
-    setColor(cr, kWhite);
-    cairo_fill(cr);
-  });
-  return encode(s.surface(), false);
 }
 
 // The lash lines and lid creases the eyes are drawn with, on top of the moving lens, so the lens's own
@@ -698,10 +668,8 @@ std::vector<std::string> writeGameplayArt(const std::filesystem::path& resourceR
   put("ui/gameplay/notice_makeup.png", noticeMakeup());
   put("ui/gameplay/confirm_back.png", confirmBack());
   put("ui/gameplay/window.png", popupWindow());
-  put("ui/gameplay/loading_ring.png", loadingRing());
   put("ui/gameplay/eyelids.png", eyelids());
   put("ui/gameplay/eye_whites.png", eyeWhites());
-  put("ui/gameplay/eye_socket.png", eyeSocket());
   put("ui/gameplay/eye_lines.png", eyeLines());
   return written;
 }
