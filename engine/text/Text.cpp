@@ -32,7 +32,11 @@ struct FontLibrary::Face {
   }
   TTF_Font* open(int pixelSize) const {
     SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
-    return rw ? TTF_OpenFontIndexRW(rw, 1, pixelSize, faceIndex) : nullptr;
+    TTF_Font* f = rw ? TTF_OpenFontIndexRW(rw, 1, pixelSize, faceIndex) : nullptr;
+    // Unhinted outlines, as phones draw them: at our text sizes they read as well, and running
+    // each glyph's hinting program was the largest single cost of a screen's first frame.
+    if (f) TTF_SetFontHinting(f, TTF_HINTING_NONE);
+    return f;
   }
 };
 
@@ -149,26 +153,8 @@ bool FontLibrary::glyphLoads(Face& face, char32_t cp) {
   int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
   if (TTF_GlyphMetrics32(face.probe, uint32_t(cp), &minx, &maxx, &miny, &maxy, &advance) != 0) return false;
   const bool inkless = isSpace(cp) || (cp >= 0x200B && cp <= 0x200F) || cp == 0x2060 || cp == 0xFEFF;
-  if (inkless) return true;
-  SDL_Surface* s = TTF_RenderGlyph32_Blended(face.probe, uint32_t(cp), SDL_Color{255, 255, 255, 255});
-  if (!s) return false;
-  bool ink = false;
-  SDL_Surface* conv = s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-  if (conv) {
-    SDL_LockSurface(conv);
-    for (int y = 0; y < conv->h && !ink; ++y) {
-      auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(conv->pixels) + y * conv->pitch);
-      for (int x = 0; x < conv->w; ++x)
-        if (row[x] >> 24) {
-          ink = true;
-          break;
-        }
-    }
-    SDL_UnlockSurface(conv);
-    if (conv != s) SDL_FreeSurface(conv);
-  }
-  SDL_FreeSurface(s);
-  return ink;
+  // The outline's box is enough to tell: a lost outline loads as an empty one (no need to draw it).
+  return inkless || (maxx > minx && maxy > miny);
 }
 
 void FontLibrary::clear() {
@@ -458,6 +444,7 @@ TextImage FontLibrary::render(std::string_view utf8, int boxW, int boxH, const T
       } else if (TTF_Font* f = font(line.fonts[i], size)) {
         std::string run = codepointsToUtf8(std::u32string_view(line.text).substr(i, j - i));
         SDL_Surface* s = TTF_RenderUTF8_Blended(f, run.c_str(), white);
+        const int sw = s ? s->w : 0;
         bool blank = true;
         for (size_t k = i; k < j && blank; ++k) blank = isSpace(line.text[k]);
         if (!s && !blank) {
@@ -484,8 +471,11 @@ TextImage FontLibrary::render(std::string_view utf8, int boxW, int boxH, const T
           }
           SDL_FreeSurface(s);
         }
+        // The drawn run is exactly as wide as the library measures it; only a run it could not
+        // draw needs measuring.
         int tw = 0, th = 0;
-        TTF_SizeUTF8(f, run.c_str(), &tw, &th);
+        if (s) tw = sw;
+        else TTF_SizeUTF8(f, run.c_str(), &tw, &th);
         x += float(tw);
       }
       i = j;
