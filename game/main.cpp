@@ -18,6 +18,13 @@
 #include "game/boot/SortingLayers.h"
 #include "game/events/leaderboard/LeaderboardGenerator.h"
 #include "game/judging/competitor/CompetitorModel.h"
+#include "game/match/makeup/DrawController.h"
+#include "game/match/makeup/MakeupDriverVerbs.h"
+#include "game/match/browser/ItemScrollView.h"
+#include "game/match/flow/GameController.h"
+#include "game/match/screen/UIController.h"
+#include "game/match/result/ResultModule.h"
+#include "game/match/screen/parts/ScreenParts.h"
 #include "game/match/wardrobe/ItemController.h"
 #include "game/match/wardrobe/WardrobeDriverVerbs.h"
 #include "game/menu/MenuPopups.h"
@@ -46,10 +53,17 @@ int main(int argc, char** argv) {
   stylora::LeaderboardGenerator::registerType();
   examples::registerExampleComponents();
   stylora::registerItemControllerComponent();
+  stylora::registerBrowserComponents();
   stylora::registerCompetitorComponents();
+  stylora::registerMakeupComponents();
+  stylora::registerMatchFlowComponents();
+  stylora::registerMatchScreenComponents();
+  stylora::registerScreenPartComponents();
+  stylora::registerResultModule();
   if (!config.adsFill.empty()) eng::ads::HouseAdNetwork::setFillOverride(config.adsFill);
 
   stylora::registerWardrobeDriverVerbs();
+  stylora::registerMakeupDriverVerbs();
   eng::automation::installAutomation(config);  // before init: a script sees the whole run's log
 
   eng::App app(config);

@@ -53,6 +53,11 @@ std::vector<std::string> writeFixedArt(const std::filesystem::path& resourceRoot
 std::vector<std::string> writeBootArt(const std::filesystem::path& resourceRoot);
 // The main menu's backdrop, bars, icons, badge, hint hand, pop-up window and card frames (ui/menu/).
 std::vector<std::string> writeMenuArt(const std::filesystem::path& resourceRoot);
+// The grading show's and the result panel's banners, plates, bar, stripe and rays (ui/result/).
+std::vector<std::string> writeResultArt(const std::filesystem::path& resourceRoot);
+// The match screen's button icons, submit button, countdown plate, pop-up pictures and the idle-eye
+// layers of the model's face (ui/gameplay/).
+std::vector<std::string> writeGameplayArt(const std::filesystem::path& resourceRoot);
 
 // --- Placement helpers (additions to the contract) ---
 constexpr int kCanvasWidth = eng::design::kWidth, kCanvasHeight = eng::design::kHeight;  // every position refers to it

@@ -527,6 +527,8 @@ int main(int argc, char** argv) {
     for (const auto& rel : art::writeFixedArt(resources)) adopt(res, rel);
     for (const auto& rel : art::writeBootArt(resources)) adopt(res, rel);
     for (const auto& rel : art::writeMenuArt(resources)) adopt(res, rel);
+    for (const auto& rel : art::writeResultArt(resources)) adopt(res, rel);
+    for (const auto& rel : art::writeGameplayArt(resources)) adopt(res, rel);
     for (int i = 0; i < 31; ++i) res.write("avatars/avatar_" + std::to_string(i) + ".png", toPalettePng(art::drawAvatar(i).png));
 
     // ---- Settings ---------------------------------------------------------------------------------

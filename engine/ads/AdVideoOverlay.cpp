@@ -1,4 +1,5 @@
 #include "engine/ads/AdVideoOverlay.h"
+#include "engine/ui/BackKey.h"
 
 #include <cmath>
 
@@ -79,6 +80,12 @@ AdVideoOverlay& AdVideoOverlay::open(Node& adsRoot, double videoSeconds, double 
   overlay.skipAfter_ = std::min(skipAfterSeconds, videoSeconds);
   overlay.layout();
   overlay.refresh();
+  // The back key closes the ad once the reward is earned, as the close button does; until then it
+  // does nothing, so a player cannot back out of a video and still be paid.
+  backKeys().add(video, BackRole::Popup, [&video] {
+    Node* close = video.find("Close");
+    if (auto* b = close && shownToPlayer(*close) ? close->getComponent<Button>() : nullptr) b->click();
+  });
   return overlay;
 }
 

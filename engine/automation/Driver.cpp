@@ -1,4 +1,5 @@
 #include "engine/automation/Driver.h"
+#include "engine/automation/TextFit.h"
 
 #include <SDL2/SDL.h>
 
@@ -68,6 +69,7 @@ const VerbRule kVerbs[] = {
     {"dump-audio", 1, 1},  {"set-pref", 3, -1},   {"delete-pref", 1, 1},  {"set-setting", 2, -1},
     {"expect", 2, -1},     {"expect-pref", 2, -1}, {"expect-log", 1, -1}, {"scene", 1, 1},
     {"instantiate", 1, 2}, {"wait-texts", 0, 1},  {"check-texts", 0, 0}, {"quit", 0, 0},
+    {"back", 0, 0},
 };
 
 // Lines that seed a fresh install when they open a script: they run before the start scene is built.
@@ -595,6 +597,20 @@ bool Driver::run(const Command& c) {
     afterInput();
     return true;
   }
+  if (c.verb == "back") {
+    // Esc, as a keyboard sends it: down, then up.
+    for (uint32_t type : {uint32_t(SDL_KEYDOWN), uint32_t(SDL_KEYUP)}) {
+      SDL_Event e{};
+      e.type = type;
+      e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+      e.key.keysym.sym = SDLK_ESCAPE;
+      e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+      if (app_.window()) e.key.windowID = SDL_GetWindowID(app_.window());
+      SDL_PushEvent(&e);
+    }
+    afterInput();
+    return true;
+  }
   if (c.verb == "focus") {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
@@ -743,6 +759,7 @@ namespace {
 }  // namespace
 
 void installAutomation(const AppConfig& config) {
+  registerTextFitVerb();
   // Before the App starts, so expect-log sees the whole run's log, start-up lines included.
   if (!config.script.empty()) {
     startRunLog();

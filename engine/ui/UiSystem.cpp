@@ -7,6 +7,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/ui/BackKey.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasCache.h"
 #include "engine/ui/EventSystem.h"
@@ -36,12 +37,15 @@ void registerUiComponents() {
   registerComponentType<BoxCollider2D>("BoxCollider2D");
   registerComponentType<CircleCollider2D>("CircleCollider2D");
   registerComponentType<PolygonCollider2D>("PolygonCollider2D");
+  registerComponentType<BackKey>("BackKey");
 }
 
 void installUi(App& app, RenderSystem* rs) {
   registerUiComponents();
   if (rs) Canvas::setCameraProvider([rs] { return rs->camera().position(); });
   app.addEventHandler([](const SDL_Event& e) { return input().handleEvent(e); });
+  static const int backListener = input().backListeners.add([] { backKeys().press(); });
+  (void)backListener;
   app.addFrameHook(FramePhase::BeforeUpdate, [] { eventSystem().update(); });
   app.addFrameHook(FramePhase::AfterFixed, [] { physics2d::updateContacts(); });
   app.addFrameHook(FramePhase::EndOfFrame, [] { input().endFrame(); });

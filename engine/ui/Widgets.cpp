@@ -367,11 +367,16 @@ void LocalizedText::refresh() {
     static std::set<std::string> reported;
     if (reported.insert(entry_).second) logError("No string-table entry \"", entry_, "\" (LocalizedText on ", node().path(), ")");
   }
+  std::string t = localizedText();
+  label->setText(std::move(t));
+}
+
+std::string LocalizedText::localizedText() const {
   std::string t = localization().text(entry_);
   if (argument_)
     for (size_t p = t.find("XXX"); p != std::string::npos; p = t.find("XXX", p + argument_->size()))
       t.replace(p, 3, *argument_);
-  label->setText(std::move(t));
+  return t;
 }
 
 void LocalizedText::onEnable() {

@@ -128,6 +128,8 @@ public:
   void setEntry(std::string entry);
   const std::string& entry() const { return entry_; }
   void setArgument(std::string arg);
+  // The entry's text in the selected locale, the argument in place of "XXX".
+  std::string localizedText() const;
   void refresh();
   void onEnable() override;
   void onDisable() override;

@@ -26,7 +26,10 @@ void Counting::Step() {
     return;
   }
   recentNumber += step;
-  show(std::to_string(long(std::lround(recentNumber))));
+  long shown = std::lround(recentNumber);
+  // The step that crosses the cap would otherwise show a number past it for one frame.
+  if (maxValue != -1) shown = std::min(shown, long(maxValue));
+  show(std::to_string(shown));
   bool arrived = isAscending ? destination - 0.3f < recentNumber : recentNumber - 0.3f < destination;
   if (arrived) isStart = false;
 }

@@ -70,6 +70,7 @@ void CurrencyFly::Show(int rewardValue, bool scaleOnFly, std::function<void()> c
     if (callback) callback();
     return;
   }
+  watchTargets();
   // The counter holds the balance before this amount until the coins land.
   if (destinationText) destinationText->SetValue(balance() - rewardValue);
   eng::startRoutine(Flight(rewardValue, scaleOnFly, std::move(callback)), &node());
@@ -77,6 +78,7 @@ void CurrencyFly::Show(int rewardValue, bool scaleOnFly, std::function<void()> c
 
 eng::Routine CurrencyFly::Flight(int amount, bool scaleOnFly, std::function<void()> callback) {
   flying_ = true;
+  flyingAmount_ = amount;
   if (particle) particle->stop(true);
   eng::Vec2 start = startIcon ? startIcon->position() : node().position();
   eng::Vec2 end = destination ? destination->node().position() : start;
@@ -131,6 +133,54 @@ eng::Routine CurrencyFly::Flight(int amount, bool scaleOnFly, std::function<void
   flying_ = false;
   co_await eng::waitSeconds(0.1);
   if (particle) particle->stop();
+}
+
+void CurrencyFly::onDisable() {
+  if (flying_ && !node().destroyed()) settle();
+}
+
+void CurrencyFly::watchTargets() {
+  unwatch();
+  for (eng::Node* n : {startIcon, startText ? &startText->node() : nullptr,
+                       destinationText ? &destinationText->node() : nullptr,
+                       destination ? &destination->node() : nullptr}) {
+    if (!n) continue;
+    bool seen = false;
+    for (const Watch& w : watches_) seen = seen || w.node == n;
+    if (!seen) watches_.push_back({n, n->destroyListeners.add([this](eng::Node& gone) { forget(gone); })});
+  }
+}
+
+void CurrencyFly::forget(const eng::Node& gone) {
+  if (startIcon == &gone) startIcon = nullptr;
+  if (startText && &startText->node() == &gone) startText = nullptr;
+  if (destinationText && &destinationText->node() == &gone) destinationText = nullptr;
+  if (destination && &destination->node() == &gone) destination = nullptr;
+  // Its listener list is being told right now and goes with it.
+  std::erase_if(watches_, [&gone](const Watch& w) { return w.node == &gone; });
+}
+
+void CurrencyFly::unwatch() {
+  for (const Watch& w : watches_) w.node->destroyListeners.remove(w.id);
+  watches_.clear();
+}
+
+void CurrencyFly::settle() {
+  flying_ = false;
+  if (destinationText) destinationText->SetValue(balance());
+  // The fades would otherwise carry on and leave the icon and the amount invisible.
+  if (startIcon) eng::killTweensOf(startIcon);
+  if (startText) eng::killTweensOf(&startText->node());
+  if (startIcon)
+    if (auto* icon = startIcon->getComponent<eng::UiImage>()) icon->setColor(eng::Color::white());
+  if (startText) {
+    if (auto* l = startText->node().getComponent<eng::Label>()) {
+      auto c = l->color();
+      l->setColor({c.r, c.g, c.b, 1});
+    }
+    startText->SetValue(flyingAmount_);
+  }
+  if (particle) particle->stop(true);
 }
 
 void CurrencyFly::resolve() {

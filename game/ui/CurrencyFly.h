@@ -58,16 +58,31 @@ public:
   static eng::Vec2 SampleParabola(eng::Vec2 start, eng::Vec2 end, float height, float t);
 
   void onStart() override;
+  // Interrupted mid-flight (its screen closed): the labels show what is stored, at once.
+  void onDisable() override;
+  void onDestroy() override { unwatch(); }
   // "currencyType" (the field `type`), "height", and node paths "startIcon", "startText", "destination", "destinationText".
   void fields(eng::FieldList& f) override;
 
 private:
   eng::Routine Flight(int amount, bool scaleOnFly, std::function<void()> callback);
+  void settle();
+  // The labels and icons belong to other screens, which may go first (a scene change tears
+  // nodes down in tree order): a gone one is forgotten instead of touched.
+  void watchTargets();
+  void forget(const eng::Node& gone);
+  void unwatch();
   void resolve();
   int balance() const;
 
   std::string startIconPath_, startTextPath_, destinationPath_, destinationTextPath_;
   bool flying_ = false;
+  int flyingAmount_ = 0;
+  struct Watch {
+    eng::Node* node;
+    int id;
+  };
+  std::vector<Watch> watches_;
 };
 
 void registerGameUiComponents();

@@ -120,6 +120,7 @@ void NotEnoughCoinPopup::CheckButton() {
   if (ready) {
     std::vector<TrackingParameter> p{{"placement", rewardedPlacementName(actionSource)}};
     if (topicValue) p.emplace_back("topic_value", topicValue());
+    if (auto item = itemValue ? itemValue() : std::nullopt) p.emplace_back("item", *item);
     LogTrackingEvent::LogEvent("ad_reward_prompt", p);
   }
   setWatch(ready);
@@ -138,17 +139,18 @@ void NotEnoughCoinPopup::WatchAds() {
   int amount = freeValue();
   int source = actionSource;
   std::string topic = topicValue ? topicValue() : std::string();
-  showRewarded(actionSource, [this, alive = alive_, amount, source, topic] {
+  std::optional<int> item = itemValue ? itemValue() : std::nullopt;
+  showRewarded(actionSource, [this, alive = alive_, amount, source, topic, item] {
     if (*alive) {
       GetFreeAds();
       return;
     }
     // The pop-up has gone: what was earned is stored all the same.
-    Claim(amount, source, topic);
+    Claim(amount, source, topic, item);
   }, &node());
 }
 
-void NotEnoughCoinPopup::Claim(int amount, int source, const std::string& topic) {
+void NotEnoughCoinPopup::Claim(int amount, int source, const std::string& topic, std::optional<int> item) {
   eng::prefs().setInt(LAST_TIME_CLAIM_FREE_ADS, int(WorldTime::GetLocalUnixTime()));
   if (GameManager* gm = GameManager::instance()) gm->softCurrencyChanged(gm->softCurrency + amount);
   std::vector<TrackingParameter> p{{"type", "coin"},
@@ -156,6 +158,7 @@ void NotEnoughCoinPopup::Claim(int amount, int source, const std::string& topic)
                                    {"level", GameManager::winCount()},
                                    {"placement", rewardedPlacementName(source)}};
   if (!topic.empty()) p.emplace_back("topic_value", topic);
+  if (item) p.emplace_back("item", *item);
   LogTrackingEvent::LogEvent("source", p);
 }
 
@@ -163,7 +166,7 @@ void NotEnoughCoinPopup::GetFreeAds() {
   if (claiming_) return;
   claiming_ = true;
   int amount = freeValue();
-  Claim(amount, actionSource, topicValue ? topicValue() : std::string());
+  Claim(amount, actionSource, topicValue ? topicValue() : std::string(), itemValue ? itemValue() : std::nullopt);
   if (onClaimed) onClaimed();
   if (shop_) shop_->setInteractable(false);
   if (close_) close_->setInteractable(false);

@@ -7,6 +7,7 @@
 // during the flight; the flight only shows them landing, and unplugged the pop-up simply closes.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/scene/Fields.h"
@@ -45,6 +46,8 @@ public:
   std::function<void()> onClaimed;
   // The analytics topic of the shortage (the match's topic, the event panel's topic).
   std::function<std::string()> topicValue;
+  // The item the shortage is about (the match's buy pop-up), reported beside the topic.
+  std::function<std::optional<int>()> itemValue;
 
   void SetActionSource(int source) { actionSource = source; }
   void SetAuto(bool _isAuto) { isAuto = _isAuto; }
@@ -54,7 +57,7 @@ public:
   void GetFreeAds();
   // What a granted free-coin reward stores, whether or not a pop-up is still there to show it: the
   // claim time, the coins, and the "source" event.
-  static void Claim(int amount, int actionSource, const std::string& topic);
+  static void Claim(int amount, int actionSource, const std::string& topic, std::optional<int> item);
   void CheckButton();
   void GetRemainTime();
   // Seconds until the next free offer (0 or less: available).

@@ -65,6 +65,19 @@ TEST(Counting, CapShowsTheCapAtTheFirstStepWhenAlreadyReached) {
   EXPECT_EQ(l.text->text(), "x10 pts");
 }
 
+TEST(Counting, ACapIsNeverShownPassed) {
+  Label l;
+  l.count->destination = 100;  // steps of 4: the step from 8 lands on 12
+  l.count->StartCounting(true, "", "/10", 10);
+  std::vector<std::string> shown;
+  while (l.count->counting()) {
+    l.count->Step();
+    shown.push_back(l.text->text());
+  }
+  for (const auto& s : shown) EXPECT_LE(std::stoi(s), 10) << "shown " << s;
+  EXPECT_EQ(shown.back(), "10/10");
+}
+
 TEST(Counting, SecondCountContinuesFromTheShownValue) {
   Label l;
   l.count->destination = 20;

@@ -122,7 +122,9 @@ eng::Routine ScoreController::DefaultScoreRoutine() {
   SetDefaultItemScores();
 }
 
-void ScoreController::BeginSubmit() { submitBaseline_.reset(); }
+void ScoreController::BeginSubmit() {
+  if (!baselinePerMatch) submitBaseline_.reset();
+}
 
 void ScoreController::StartCounting(ScoreCounter* scoreText, float score) {
   if (!scoreText) return;

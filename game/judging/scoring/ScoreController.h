@@ -59,6 +59,9 @@ public:
   // A new submit starts: its gradings count once towards the lifetime counters. The forced-win
   // draw calls it; without it, one controller (one match screen) is one submit.
   void BeginSubmit();
+  // The match screen submits a look, may go back to edit it and submit again: the lifetime
+  // counters then keep the match's first baseline, so the match counts once.
+  bool baselinePerMatch = false;
 
   float playerScore = 0.f;
   float competitorScore = 0.f;

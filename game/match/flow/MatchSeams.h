@@ -21,13 +21,31 @@ struct MatchSeams {
   std::function<void(bool isBackButton)> returnHome;
   std::function<int()> rewardValue;                  // this match's coin reward
   std::function<bool()> isSpecialPlay;
+  // The gameplay screen's currency bar slides in (or out) and then calls `done`.
+  std::function<void(std::function<void()> done)> moveOnCurrencyBar, moveOffCurrencyBar;
 
   // ---- out of the flow (set by the features) ----
   std::function<void()> startGrading;                // grading show: counts the scores, then calls winner
+  std::function<void()> prepareGrading;              // grading show: its values, as the countdown starts
   std::function<void()> startTutorial;               // the guided first match
   std::function<void()> stopMakeupHint;              // the make-up hint hand, at preview
   std::function<void()> showItemBrowser;             // the item strip, at scene creation
   std::function<void(int playerScore)> reportEventScore;  // the events feature, once per match
+  std::function<int()> currentEventId;               // the events feature: the event being played
+  std::function<void()> endExpiredHires;             // buying and hiring: hires past their time end
+  std::function<bool(bool makeUp)> openFirstTab;     // item browser: scroll a strip to its top, open its first tab
+  std::function<void()> stopEyes, restartEyes;       // the player model's idle blinking and eye motion
+  std::function<void()> makeupToolAway;              // the guided first match: the tool has left the face
+  std::function<int()> multiValue;                   // result panel: the double-coin wheel's multiplier
+  std::function<void(int playerScore)> giftBoxAddScore;   // the mystery gift box, after a won result
+  std::function<void()> openUnlockSpinPopup;              // the daily spin's unlock pop-up...
+  std::function<bool()> closedPopupSpin;                  // ...and whether the player has closed it
+  // The guided first match, told of the item browser's taps: a tab opened, a cell tapped (its
+  // type), and the make-up hint's hand shown again while that hint is not done.
+  std::function<void(int typeID)> tutorialTypeClick;
+  std::function<void(int typeID)> makeupTutorialStart;
+  std::function<void(int typeID)> tutorialCellTapped;
+  std::function<void()> showMakeupHint;
 };
 
 MatchSeams& matchSeams();

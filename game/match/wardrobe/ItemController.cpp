@@ -105,28 +105,25 @@ void ItemController::buildLists() {
   LoadData* ld = LoadData::instance();
   if (!ld) return;
   const FirebaseController* fc = FirebaseController::instance();
-  wardrobe::PriceSettings prices;
-  SortItemData sort = GameManager::instance() ? GameManager::instance()->settings.sortItemData : ProfileSettings{}.sortItemData;
+  wardrobe::MatchListInput in;
+  in.sort = GameManager::instance() ? GameManager::instance()->settings.sortItemData : ProfileSettings{}.sortItemData;
   std::string removed;
   if (fc) {
-    prices = {fc->itemSoftPriceRatio, fc->changeFreeItemPrice};
-    sort = fc->sortItemData;
+    in.prices = {fc->itemSoftPriceRatio, fc->changeFreeItemPrice};
+    in.sort = fc->sortItemData;
     removed = fc->removedItem;
   }
-  catalogOrder_.clear();
-  // The wardrobe's own copy: the loader's lists stay as they were parsed.
-  itemData = wardrobe::copyItemLists(ld->itemData, &catalogOrder_);
-  wardrobe::convertPrices(itemData, prices);
+  in.removedItems = removed;
+  in.modelID = GameManager::instance() ? GameManager::instance()->modelID : 1;
+  in.winCount = GameManager::winCount();
+  in.owned = GameManager::instance() ? GameManager::instance()->saveID : GameManager::GetSaveItem();
+  in.tutorial = isTutorialMatch();
+  in.playedCount = eng::prefs().getInt("NUMBER_MATCH_PLAYED_COUNT", 0);
   idItemSelected.clear();
   for (const Types& t : taskTypes_) idItemSelected[t.id] = 0;
-  wardrobe::dropItems(itemData, wardrobe::parseRemovedItems(removed));
-  int modelID = GameManager::instance() ? GameManager::instance()->modelID : 1;
-  wardrobe::dropNotFittingModel(itemData, modelID);
-  std::vector<int> owned = GameManager::instance() ? GameManager::instance()->saveID : GameManager::GetSaveItem();
-  wardrobe::dropUnreachable(itemData, GameManager::winCount(), owned);
-  if (isTutorialMatch()) wardrobe::makeAllFree(itemData);
-  int played = eng::prefs().getInt("NUMBER_MATCH_PLAYED_COUNT", 0);
-  wardrobe::shuffleLists(itemData, catalogOrder_, played, sort);
+  // The wardrobe's own copy: the loader's lists stay as they were parsed.
+  catalogOrder_.clear();
+  itemData = wardrobe::buildMatchLists(ld->itemData, in, &catalogOrder_);
 }
 
 void ItemController::onStart() {
@@ -236,6 +233,10 @@ void ItemController::SetOrderLayerItem() {
       if (auto* c = mine->node().getComponent<ChangeOrderLayerItem>()) c->SetOrderLayer(t.order_layer, "DressUp");
     if (theirs)
       if (auto* c = theirs->node().getComponent<ChangeOrderLayerItem>()) c->SetOrderLayer(t.order_layer, "Bot Competitor");
+    // A type's first child (its back part, or a painted type's default) sorts on its model's
+    // layer: the competitor's must not sort on the player's.
+    for (eng::SpriteRenderer* r : {mine, theirs})
+      if (eng::SpriteRenderer* b = back(r)) b->setSortingLayerIndex(r->sortingLayer());
     if (t.id == TypeID::Shoes) {
       for (eng::SpriteMask* m : {shoesMask, bot ? bot->shoesMask : nullptr}) {
         if (!m) continue;
@@ -747,12 +748,10 @@ int ItemController::GetAccessoryChildType(int itemID) const {
 // ---------------------------------------------------------------- submit
 
 bool ItemController::CheckHaveMakeup() const {
-  using namespace TypeID;
-  for (int t : {Hair, Blush, Lips, Lens, Eyebrows, Eyeshadow, Mascara}) {
+  return wardrobe::wearsMakeup([this](int t) {
     auto it = idItemSelected.find(t);
-    if (it != idItemSelected.end() && it->second > 0) return true;
-  }
-  return false;
+    return it != idItemSelected.end() && it->second > 0;
+  });
 }
 
 SubmitReadiness ItemController::CheckRequireItem() {
@@ -761,8 +760,7 @@ SubmitReadiness ItemController::CheckRequireItem() {
     return it != idItemSelected.end() && it->second > 0;
   };
   SubmitReadiness r = SubmitReadiness::NotFullDressed;
-  if (worn(TypeID::DressSet) || (worn(TypeID::Top) && worn(TypeID::Bottom)))
-    r = CheckHaveMakeup() ? SubmitReadiness::Submit : SubmitReadiness::NotHaveMakeup;
+  if (wardrobe::fullyDressed(worn)) r = CheckHaveMakeup() ? SubmitReadiness::Submit : SubmitReadiness::NotHaveMakeup;
   switch (r) {
     case SubmitReadiness::Submit: submitAction = hooks.submit; break;
     case SubmitReadiness::NotHaveMakeup: submitAction = hooks.showNotHaveMakeupPopup; break;

@@ -17,6 +17,7 @@
 #include "game/judging/competitor/RandomModel.h"
 #include "game/judging/scoring/ScoreController.h"
 #include "game/judging/scoring/WinRateController.h"
+#include "game/match/flow/GameController.h"
 #include "game/match/wardrobe/ItemController.h"
 
 namespace stylora {
@@ -32,7 +33,7 @@ bool parseInt(const std::string& s, int& out) {
 // on the scene to run them: scoring for the wardrobe, prices, the model's defaults.
 void startWithoutMatchFlow() {
   ItemController* ic = ItemController::instance();
-  if (!ic) return;
+  if (!ic || GameController::instance()) return;  // the match flow starts the match itself
   if (!ScoreController::instance()) {
     eng::Node& host = ic->node().parent() ? *ic->node().parent() : ic->node();
     host.createChild("ScoreController").addComponent<ScoreController>(wardrobeScoringContext());
@@ -122,9 +123,13 @@ eng::automation::VerbResult runStartMatch(eng::automation::VerbCall& call) {
     }
     return VerbResult::Again;
   }
-  // The match flow lifts the cover once the match is up; until it is on the scene the verb does.
+  // The match flow lifts the cover 1 s into the match; a scene without it has the verb do that.
   if (Transistion* cover = Transistion::instance(); cover && cover->covering()) {
-    if (cover->state() == Transistion::State::Covered) cover->LoadDone();
+    if (!GameController::instance() && cover->state() == Transistion::State::Covered) cover->LoadDone();
+    if (eng::gameTime().realtimeSinceStartup() - call.startedAt > 15) {
+      call.failure = "the transition cover never lifted";
+      return VerbResult::Done;
+    }
     return VerbResult::Again;
   }
   call.waitFrames = 2;

@@ -106,6 +106,30 @@ void makeAllFree(ItemLists& lists) {
     for (Item& i : items) i.price = 0;
 }
 
+ItemLists buildMatchLists(const ItemData& data, const MatchListInput& in, std::vector<int>* order) {
+  std::vector<int> catalogOrder;
+  ItemLists lists = copyItemLists(data, &catalogOrder);
+  convertPrices(lists, in.prices);
+  dropItems(lists, parseRemovedItems(in.removedItems));
+  dropNotFittingModel(lists, in.modelID);
+  dropUnreachable(lists, in.winCount, in.owned);
+  if (in.tutorial) makeAllFree(lists);
+  shuffleLists(lists, catalogOrder, in.playedCount, in.sort);
+  if (order) *order = std::move(catalogOrder);
+  return lists;
+}
+
+bool fullyDressed(const std::function<bool(int type)>& worn) {
+  return worn(TypeID::DressSet) || (worn(TypeID::Top) && worn(TypeID::Bottom));
+}
+
+bool wearsMakeup(const std::function<bool(int type)>& worn) {
+  using namespace TypeID;
+  for (int t : {Hair, Blush, Lips, Lens, Eyebrows, Eyeshadow, Mascara})
+    if (worn(t)) return true;
+  return false;
+}
+
 std::vector<Item> shuffleType(const std::vector<Item>& list, bool forced, int itemCount) {
   return forced ? GameManager::ForceShufferArray(list, itemCount) : GameManager::ShufferArray(list);
 }

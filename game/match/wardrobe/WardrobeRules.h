@@ -4,6 +4,7 @@
 //
 // The lists are the wardrobe's own copy of the loaded catalog (type id -> items in display order);
 // nothing here touches the loader's lists.
+#include <functional>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,26 @@ void applyOwned(ItemLists& lists, const std::vector<int>& owned);
 void applyHired(ItemLists& lists, const std::vector<int>& hired, const std::vector<int>& owned);
 // Every item free (the guided first match).
 void makeAllFree(ItemLists& lists);
+
+// What a match's lists are built from, beside the loaded catalog.
+struct MatchListInput {
+  PriceSettings prices;
+  std::string_view removedItems;  // the "removedItem" setting
+  int modelID = 1;
+  int winCount = 0;
+  std::vector<int> owned;
+  bool tutorial = false;  // the guided first match: everything free
+  int playedCount = 0;    // "NUMBER_MATCH_PLAYED_COUNT"
+  SortItemData sort{3, 2};
+};
+// The lists a match opens with, before ownership and hires are applied: the wardrobe's own copy
+// with converted prices, removed, other-model and unreachable items dropped, then shuffled.
+ItemLists buildMatchLists(const ItemData& data, const MatchListInput& in, std::vector<int>* order = nullptr);
+
+// Submit needs the model dressed (a dress, or a top and a bottom) and some make-up on; `worn`
+// answers whether the player wears an item of a type.
+bool fullyDressed(const std::function<bool(int type)>& worn);
+bool wearsMakeup(const std::function<bool(int type)>& worn);
 
 // The match order of one type's list: the forced order (uniform shuffle, then the first
 // `itemCount` free items met moved to the front, the rest after them in random order) while the
