@@ -24,6 +24,7 @@
 #include "engine/store/PrefStore.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
+#include "engine/ui/WidgetBuild.h"
 #include "engine/ui/Widgets.h"
 #include "game/boot/BootComponents.h"
 #include "game/boot/SortingLayers.h"
@@ -217,13 +218,12 @@ protected:
     auto* b = n ? n->getComponent<eng::Button>() : nullptr;
     return b && b->interactable();
   }
-  // A finger's tap as the button sees it (the tap itself is the input tests' business).
+  // A finger's tap at the widget's centre, through the screen's raycast: whatever lies on top
+  // there takes it.
   void tap(const std::string& path) {
     eng::Node* n = node(path);
-    ASSERT_TRUE(n) << path;
-    auto* b = n->getComponent<eng::Button>();
-    ASSERT_TRUE(b) << path;
-    if (b->interactable()) b->click();
+    ASSERT_TRUE(n && n->activeInHierarchy()) << path << " is not on screen";
+    eng::tapAt(eng::designCentre(*n));
     frame();
   }
   int pref(const char* key) const { return eng::prefs().getInt(key, 0); }

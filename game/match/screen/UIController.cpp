@@ -557,6 +557,10 @@ void UIController::ShowNotHaveMakeupPopup() {
   ShowPanel(*p);
 }
 
+void UIController::BringBackButtonToFront() {
+  if (eng::Node* back = find(backButtonPath)) back->setSiblingIndex(-1);
+}
+
 void UIController::SlideBackButton(float x, bool tappableWhenDone) {
   eng::Node* back = find(backButtonPath);
   if (!back) return;
