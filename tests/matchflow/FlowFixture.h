@@ -36,7 +36,10 @@
 #include "game/judging/competitor/CompetitorModel.h"
 #include "game/judging/scoring/ScoreController.h"
 #include "game/judging/scoring/WinRateController.h"
+#include "game/match/browser/ItemScrollView.h"
 #include "game/match/flow/GameController.h"
+#include "game/match/makeup/DrawController.h"
+#include "game/match/result/ResultModule.h"
 #include "game/match/flow/MatchSeams.h"
 #include "game/match/screen/UIController.h"
 #include "game/match/screen/parts/ScreenParts.h"
@@ -63,7 +66,10 @@ inline void registerOnce() {
     stylora::registerGameUiComponents();
     stylora::registerBootComponents();
     stylora::registerItemControllerComponent();
+    stylora::registerBrowserComponents();
     stylora::registerCompetitorComponents();
+    stylora::registerMakeupComponents();
+    stylora::registerResultModule();
     stylora::registerMatchFlowComponents();
     stylora::registerMatchScreenComponents();
     stylora::registerScreenPartComponents();
@@ -174,6 +180,12 @@ protected:
   }
   static void advance(double seconds) {
     for (double t = 0; t < seconds - 1e-9; t += 1.0 / 60) frame();
+  }
+
+  // Game time until `done` holds, at most `seconds`.
+  static bool advanceUntil(const std::function<bool()>& done, double seconds) {
+    for (double t = 0; t < seconds && !done(); t += 1.0 / 60) frame();
+    return done();
   }
 
   void wear(int itemId) {
