@@ -22,8 +22,8 @@ public:
   ~ContentServerProcess() { stop(); }
 
   // True once the server printed "listening on http://HOST:PORT/" (within a few seconds).
-  // `extra` are further flags ("--delay-ms", "300").
-  bool start(const std::filesystem::path& root, const std::vector<std::string>& extra = {}) {
+  // `extraArgs` are further flags (the fault drills: "--delay-ms", "1500", "--down-paths", "/x/*").
+  bool start(const std::filesystem::path& root, const std::vector<std::string>& extraArgs = {}) {
     int fds[2];
     if (::pipe(fds) != 0) return false;
     pid_ = ::fork();
@@ -34,7 +34,7 @@ public:
       ::close(fds[0]);
       std::string bin = binary(), rootArg = root.string();
       std::vector<const char*> argv = {bin.c_str(), "--root", rootArg.c_str(), "--host", "127.0.0.1", "--port", "0"};
-      for (const std::string& a : extra) argv.push_back(a.c_str());
+      for (const auto& a : extraArgs) argv.push_back(a.c_str());
       argv.push_back(nullptr);
       ::execv(bin.c_str(), const_cast<char* const*>(argv.data()));
       ::_exit(127);
