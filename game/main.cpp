@@ -87,6 +87,9 @@ int main(int argc, char** argv) {
   // UI, pointer input, contacts and string tables; music and sounds.
   eng::installUi(app, &renderSystem);
   eng::audio().openWhenNeeded();
+  // At the start of the frame after the one that asked: a run that quits after its frame never
+  // begins the load, so its exit never waits on the loader.
+  app.addFrameHook(eng::FramePhase::BeforeUpdate, [] { eng::audio().pollOpen(); });
   app.addShutdownHook([] { eng::audio().silenceForExit(); });
 
   // The App starts the device services in init and stops them in shutdown.

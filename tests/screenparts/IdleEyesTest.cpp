@@ -198,4 +198,10 @@ TEST(IdleEyes, TheOpeningFollowsTheLensWhereverAndHoweverTheWardrobeShowsIt) {
   face.motion->StopEyeMotion();
   EXPECT_EQ(face.lens->localPosition().y, 6.f);
   EXPECT_EQ(face.lens->localPosition().x, 0.f);
+  // Placed while stopped (a lens taken off in the make-up room): the restart glances from there.
+  face.lens->setLocalPosition({0.f, 5.5f});
+  face.motion->RestartEyeMotion();
+  face.run(0.3f);
+  EXPECT_NEAR(face.lens->localPosition().x, 0.03f, 1e-4f);
+  EXPECT_NEAR(face.lens->localPosition().y, 5.5f, 1e-4f);
 }

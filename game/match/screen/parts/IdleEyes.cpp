@@ -163,6 +163,7 @@ void EyeMotion::RestartEyeMotion() {
   // A second restart (every makeup stroke ends in one) must not cut a glance short.
   if (running_) return;
   running_ = true;
+  followOutsidePlacement();
   showSocket(true);
   lookAway();
 }
@@ -183,7 +184,10 @@ void EyeMotion::moveEye(eng::Vec2 to, float seconds, bool blinkOnArrival) {
   moveTime_ = std::max(seconds, 0.f);
   moveDone_ = 0.f;
   blinkOnArrival_ = blinkOnArrival;
-  if (moveTime_ <= 0.f) placeEye(to_);
+  if (moveTime_ > 0.f) return;
+  placeEye(to_);
+  if (blinkOnArrival_ && blink_) blink_->StartBurst();
+  blinkOnArrival_ = false;
 }
 
 void EyeMotion::lookAway() {
