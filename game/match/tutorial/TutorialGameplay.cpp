@@ -5,6 +5,7 @@
 #include "engine/automation/Driver.h"
 #include "engine/core/Log.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/SceneLoader.h"
 #include "engine/store/PrefStore.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollView.h"
@@ -22,7 +23,9 @@ namespace stylora {
 bool TutorialGameplay::done() { return eng::prefs().getInt(PrefKeys::IS_TUT_DONE, 0) == 1; }
 
 void TutorialGameplay::fields(eng::FieldList& f) {
+  f("hint", hintPath_);
   f("panels", panelPaths_);
+  f("texts", panelTexts_);
   f("hand", handPath_);
   f("handTargets", handTargets_);
   f("makeUpButton", makeUpButtonPath_);
@@ -46,7 +49,18 @@ TutorialGameplay::~TutorialGameplay() {
 
 void TutorialGameplay::onInstanceAwake() {
   tutorialPanels.clear();
-  for (const std::string& p : panelPaths_) tutorialPanels.push_back(node().find(p));
+  // The panels are one bubble, each with its own text.
+  eng::Node* templ = node().find(hintPath_);
+  for (size_t i = 0; i < panelPaths_.size(); ++i) {
+    eng::Node* p = node().find(panelPaths_[i]);
+    if (!p && templ) {
+      p = &eng::instantiate(*templ, node());
+      p->setName(panelPaths_[i]);
+      if (i < panelTexts_.size())
+        if (auto* text = p->getComponentInChildren<eng::LocalizedText>(true)) text->setEntry(panelTexts_[i]);
+    }
+    tutorialPanels.push_back(p);
+  }
   hand = node().find(handPath_);
   auto& s = matchSeams();
   s.startTutorial = [] {

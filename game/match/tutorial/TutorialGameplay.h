@@ -32,7 +32,8 @@ public:
   ~TutorialGameplay() override;
   void onInstanceAwake() override;
   void onUpdate(float dt) override;
-  // "panels" (eight child paths), "hand" (child path), "handTargets" (trigger -> screen paths; the
+  // "hint" (the bubble every panel is made from), "panels" (the eight panels' names; a child of
+  // that name is used as it is), "texts" (their string-table entries), "hand" (child path), "handTargets" (trigger -> screen paths; the
   // first one showing is pointed at, "X/*" is the first item cell showing under X),
   // "makeUpButton", "previewButton", "submitButton", "dressUpScroll", "makeUpScroll".
   void fields(eng::FieldList& f) override;
@@ -62,7 +63,8 @@ private:
   void bindButtons();
   void stopScrolling(const std::string& path);
 
-  std::vector<std::string> panelPaths_;
+  std::string hintPath_ = "Hint";
+  std::vector<std::string> panelPaths_, panelTexts_;
   std::string handPath_ = "Hand";
   std::map<std::string, std::vector<std::string>> handTargets_;
   std::string makeUpButtonPath_ = "Canvas/MakeUpButton", previewButtonPath_ = "Canvas/PreviewButton",
