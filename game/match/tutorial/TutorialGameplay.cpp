@@ -48,19 +48,6 @@ TutorialGameplay::~TutorialGameplay() {
 }
 
 void TutorialGameplay::onInstanceAwake() {
-  tutorialPanels.clear();
-  // The panels are one bubble, each with its own text.
-  eng::Node* templ = node().find(hintPath_);
-  for (size_t i = 0; i < panelPaths_.size(); ++i) {
-    eng::Node* p = node().find(panelPaths_[i]);
-    if (!p && templ) {
-      p = &eng::instantiate(*templ, node());
-      p->setName(panelPaths_[i]);
-      if (i < panelTexts_.size())
-        if (auto* text = p->getComponentInChildren<eng::LocalizedText>(true)) text->setEntry(panelTexts_[i]);
-    }
-    tutorialPanels.push_back(p);
-  }
   hand = node().find(handPath_);
   auto& s = matchSeams();
   s.startTutorial = [] {
@@ -215,10 +202,29 @@ void TutorialGameplay::stopScrolling(const std::string& path) {
     if (auto* sv = n->getComponent<eng::ScrollView>()) sv->vertical = false;
 }
 
+void TutorialGameplay::buildPanels() {
+  if (!tutorialPanels.empty()) return;
+  // The panels are one bubble, each with its own text; made once the template has taken its place.
+  eng::Node* templ = node().find(hintPath_);
+  for (size_t i = 0; i < panelPaths_.size(); ++i) {
+    eng::Node* p = node().find(panelPaths_[i]);
+    if (!p && templ) {
+      p = &eng::instantiate(*templ, node());
+      p->setName(panelPaths_[i]);
+      if (i < panelTexts_.size())
+        if (auto* text = p->getComponentInChildren<eng::LocalizedText>(true)) text->setEntry(panelTexts_[i]);
+    }
+    tutorialPanels.push_back(p);
+  }
+  // The hand above the bubbles.
+  if (hand) hand->setSiblingIndex(-1);
+}
+
 void TutorialGameplay::StartTutorial() {
   if (running_ || done()) return;
   running_ = true;
   node().setActive(true);
+  buildPanels();
   for (size_t i = 0; i < tutorialPanels.size(); ++i) panel(int(i), false);
   ShowHand(false);
   overlay(true);

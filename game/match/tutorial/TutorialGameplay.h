@@ -61,6 +61,7 @@ private:
   eng::Node* target(const std::string& trigger) const;
   eng::Node* find(const std::string& path) const;
   void bindButtons();
+  void buildPanels();
   void stopScrolling(const std::string& path);
 
   std::string hintPath_ = "Hint";
