@@ -39,6 +39,7 @@
 #include "game/match/browser/ItemScrollView.h"
 #include "game/match/flow/GameController.h"
 #include "game/match/makeup/DrawController.h"
+#include "game/match/tutorial/TutorialGameplay.h"
 #include "game/match/result/ResultModule.h"
 #include "game/match/flow/MatchSeams.h"
 #include "game/match/screen/UIController.h"
@@ -69,6 +70,7 @@ inline void registerOnce() {
     stylora::registerBrowserComponents();
     stylora::registerCompetitorComponents();
     stylora::registerMakeupComponents();
+    stylora::registerTutorialComponents();
     stylora::registerResultModule();
     stylora::registerMatchFlowComponents();
     stylora::registerMatchScreenComponents();
@@ -151,6 +153,9 @@ protected:
     if (beforeScene) beforeScene();
     ASSERT_TRUE(eng::scenes().loadScene("GamePlay"));
     frame();
+    // A room of the scene that this fixture does not build would silently leave its nodes inert
+    // (an unbuilt overlay even takes every tap).
+    for (const auto& l : log) EXPECT_EQ(l.find("Unknown component type"), std::string::npos) << l;
     flow = GameController::instance();
     ui = UIController::instance();
     wardrobe = ItemController::instance();

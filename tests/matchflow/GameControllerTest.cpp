@@ -252,6 +252,7 @@ TEST_F(FlowTest, TheFirstMatchWithoutTheGuidedTutorialFinishesItAtTheFirstSubmit
   eng::prefs().setInt("IS_TUT_DONE", 0);
   eng::prefs().setInt("FIRST_TIME_PLAYGAME", 0);
   startMatch();
+  stylora::matchSeams().startTutorial = nullptr;  // the scene's guided match taken out
   advance(2.2);
   EXPECT_EQ(flow->phase(), Phase::Dressing) << "no tutorial to wait 3 s for";
   dressAndPreview();
