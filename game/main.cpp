@@ -20,6 +20,7 @@
 #include "game/judging/competitor/CompetitorModel.h"
 #include "game/match/makeup/DrawController.h"
 #include "game/match/makeup/MakeupDriverVerbs.h"
+#include "game/match/tutorial/TutorialGameplay.h"
 #include "game/match/browser/ItemScrollView.h"
 #include "game/match/flow/GameController.h"
 #include "game/match/screen/UIController.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
   stylora::registerBrowserComponents();
   stylora::registerCompetitorComponents();
   stylora::registerMakeupComponents();
+  stylora::registerTutorialComponents();
   stylora::registerMatchFlowComponents();
   stylora::registerMatchScreenComponents();
   stylora::registerScreenPartComponents();
