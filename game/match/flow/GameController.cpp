@@ -32,6 +32,7 @@
 #include "game/judging/scoring/WinRateController.h"
 #include "game/match/flow/MatchRecords.h"
 #include "game/match/flow/MatchSeams.h"
+#include "game/match/purchase/ItemPurchase.h"
 #include "game/match/screen/UIController.h"
 #include "game/match/screen/parts/IdleEyes.h"
 #include "game/match/screen/parts/ScreenParts.h"
@@ -677,6 +678,19 @@ void GameController::onHardCurrencyChanged(int value) {
 void GameController::onMatchKeys(int key) {
   for (size_t i = 0; i < keyAvailablePaths.size(); ++i)
     if (eng::Node* k = find(keyAvailablePaths[i])) k->setActive(int(i) < key);
+}
+
+void GameController::BuyItem(int itemIndex, int price, int priceUnit, ItemCellView* itemViewsHolder) {
+  purchase::BuyItem(itemIndex, price, priceUnit, itemViewsHolder);
+}
+void GameController::WatchAds() { purchase::WatchAds(); }
+void GameController::HireItem(const Item& item) {
+  if (ItemController* ic = ItemController::instance()) purchase::HireItem(ic->typeID, item);
+}
+const Item* GameController::GetItemData() const { return purchase::GetItemData(); }
+int64_t GameController::GetDateTimeItem(int itemIndex) const { return purchase::GetDateTimeItem(itemIndex); }
+void GameController::GetSprite(int itemIndex, std::function<void()> onCompleted) {
+  purchase::GetSprite(itemIndex, std::move(onCompleted));
 }
 
 void registerMatchFlowComponents() {
