@@ -542,7 +542,11 @@ void GameController::lostConnection() {
     else ShowPanel(*p);
   }
   if (eng::Node* l = find(competitorLoadingPath)) l->setActive(false);
-  if (UIController* ui = UIController::instance()) ui->SlideBackButton(48.f, true);
+  if (UIController* ui = UIController::instance()) {
+    // The way back to editing sits over the pop-up's backdrop, which would take its taps.
+    ui->BringBackButtonToFront();
+    ui->SlideBackButton(ui->backNoticeX, true);
+  }
 }
 
 void GameController::RetryScoreCounting() {
@@ -552,7 +556,7 @@ void GameController::RetryScoreCounting() {
     if (UIController* ui = UIController::instance()) ui->ClosePanel(*p);
     else ClosePanel(*p, 0.2f);
   }
-  if (UIController* ui = UIController::instance()) ui->SlideBackButton(-48.f, false);
+  if (UIController* ui = UIController::instance()) ui->SlideBackButton(ui->backNoticeHiddenX, false);
   ScoreCounting();
 }
 
