@@ -284,7 +284,8 @@ void CanvasCache::repaint() {
     // opaque pixel is the same whatever lay beneath), or from a cleared tile.
     size_t from = list.size();
     while (from > 0 && !coversOpaquely(cmds[list[from - 1]], verts, idx, tile)) --from;
-    if (from == 0) {
+    const bool covered = from > 0;
+    if (!covered) {
       for (int y = tile.y0; y < tile.y1; ++y)
         std::memset(target.pixels + (size_t(y) * w + tile.x0) * 4, 0, size_t(tile.x1 - tile.x0) * 4);
     } else {
@@ -292,7 +293,13 @@ void CanvasCache::repaint() {
     }
     for (size_t k = from; k < list.size(); ++k)
       if (cmds[list[k]].box.intersects(tile)) rasterize(target, cmds[list[k]], verts, idx, tile);
-    // What kind of tile it is now, for drawing the cache out.
+    // What kind of tile it is now, for drawing the cache out. Painting over an opaque pixel leaves
+    // it opaque, so a tile that began with an opaque cover needs no look.
+    size_t kind = size_t(tile.y0 / kTile) * tilesX_ + size_t(tile.x0 / kTile);
+    if (covered) {
+      kinds_[kind] = Opaque;
+      return;
+    }
     bool anyOpaque = false, anyClear = false, anyPartial = false;
     for (int y = tile.y0; y < tile.y1 && !anyPartial; ++y) {
       const uint8_t* p = target.pixels + (size_t(y) * w + tile.x0) * 4 + 3;
@@ -302,8 +309,7 @@ void CanvasCache::repaint() {
         else anyPartial = true;
       }
     }
-    kinds_[size_t(tile.y0 / kTile) * tilesX_ + size_t(tile.x0 / kTile)] =
-        anyPartial || (anyOpaque && anyClear) ? Partial : anyOpaque ? Opaque : Empty;
+    kinds_[kind] = anyPartial || (anyOpaque && anyClear) ? Partial : anyOpaque ? Opaque : Empty;
   };
   const size_t helpers = paintHelpers(jobs.size());
   if (helpers == 0) {
