@@ -132,10 +132,13 @@ bool CanvasCache::verifying() { return g_verify; }
 uint64_t CanvasCache::framesVerified() { return g_verified; }
 uint64_t CanvasCache::framesDiffering() { return g_differing; }
 
-void CanvasCache::record(Canvas& canvas, SDL_Renderer* sdl, const Affine2& worldToTarget, int w, int h) {
+void CanvasCache::record(Canvas& canvas, SDL_Renderer* sdl, const Affine2& worldToTarget, int w, int h, bool bareWhenEmpty) {
   std::swap(now_, before_);
   now_.reset(sdl, worldToTarget, w, h);
   canvas.drawUi(now_);
+  // A canvas that has never drawn anything (a cover or an overlay waiting to be shown) owns no
+  // pixels yet: a full-screen texture to clear and upload every start would be all it cost.
+  if (bareWhenEmpty && !texture_ && now_.items.empty()) return;
   if (!texture_ || texture_->width() != w || texture_->height() != h) {
     texture_ = std::make_shared<Texture>(w, h);
     tilesX_ = (w + kTile - 1) / kTile;
@@ -376,6 +379,7 @@ void CanvasCache::draw(Canvas& canvas, RenderContext& ctx) {
   if (w <= 0 || h <= 0) SDL_GetRendererOutputSize(ctx.sdl, &w, &h);
   if (w <= 0 || h <= 0) return;
   record(canvas, ctx.sdl, ctx.worldToTarget, w, h);
+  if (!texture_) return;
   if (!everything_) markChanges();
   repaint();
   composite(ctx);
@@ -392,7 +396,7 @@ void CanvasCache::draw(Canvas& canvas, RenderContext& ctx) {
 }
 
 void CanvasCache::paintAll(Canvas& canvas, SDL_Renderer* sdl, const Affine2& worldToTarget, int w, int h) {
-  record(canvas, sdl, worldToTarget, w, h);
+  record(canvas, sdl, worldToTarget, w, h, false);
   everything_ = true;
   repaint();
 }

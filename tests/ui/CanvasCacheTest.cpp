@@ -281,6 +281,30 @@ TEST_F(CanvasCacheTest, EveryKindOfChangeShowsAndEqualsAFullRedraw) {
 
 // The real Showcase on a script of taps, a language switch, scrolling, a carousel swipe, typing
 // and tweens, every frame of every canvas checked against a full redraw by the game itself.
+// A cover or overlay that has never shown anything owns no pixels; once it shows something it is
+// painted whole, and when it empties again it draws nothing over the screen.
+TEST_F(CanvasCacheTest, ACanvasHoldsNoPixelsUntilItFirstDrawsSomething) {
+  Node& cover = widget(*root, "Cover", {750, 1334});
+  cover.addComponent<UiImage>().setColor(Color::rgba8(200, 40, 90));
+  cover.setActive(false);
+  auto centre = [&] { return static_cast<const uint32_t*>(surface->pixels)[size_t(667) * (surface->pitch / 4) + 375] & 0xFFFFFF; };
+  const uint32_t cleared = 0x0A141E, shown = 0xC8285A;
+  draw();
+  EXPECT_EQ(canvas->cache()->pixels(), nullptr);
+  EXPECT_EQ(centre(), cleared) << "nothing drawn over the screen";
+
+  cover.setActive(true);
+  draw();
+  ASSERT_NE(canvas->cache()->pixels(), nullptr);
+  EXPECT_EQ(againstFullRedraw(), "");
+  EXPECT_EQ(centre(), shown);
+
+  cover.setActive(false);
+  draw();
+  EXPECT_EQ(againstFullRedraw(), "");
+  EXPECT_EQ(centre(), cleared);
+}
+
 TEST(CanvasCacheSession, AScriptedShowcaseSessionEqualsAFullRedrawEveryFrame) {
   fs::path dir = fs::temp_directory_path() / ("stylora_uicache_" + std::to_string(getpid()));
   fs::remove_all(dir);
