@@ -3,8 +3,11 @@
 
 #include <SDL2/SDL.h>
 
+#include <fnmatch.h>
+
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -29,6 +32,7 @@
 #include "engine/text/Utf8.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/TextField.h"
 #include "engine/ui/WidgetBuild.h"
 #include "engine/ui/Widgets.h"
@@ -69,7 +73,7 @@ const VerbRule kVerbs[] = {
     {"dump-audio", 1, 1},  {"set-pref", 3, -1},   {"delete-pref", 1, 1},  {"set-setting", 2, -1},
     {"expect", 2, -1},     {"expect-pref", 2, -1}, {"expect-log", 1, -1}, {"scene", 1, 1},
     {"instantiate", 1, 2}, {"wait-texts", 0, 1},  {"check-texts", 0, 0}, {"quit", 0, 0},
-    {"back", 0, 0},
+    {"back", 0, 0},        {"wait-tappable", 1, 2}, {"tap-first", 2, 5}, {"log-memory", 1, 1},
 };
 
 // Lines that seed a fresh install when they open a script: they run before the start scene is built.
@@ -224,6 +228,22 @@ bool parseScript(const std::string& text, std::vector<Command>& out, std::string
     if (c.verb == "wait" && !needNumber(0)) return false;
     if (c.verb == "wait-for" && n == 2 && !needNumber(1)) return false;
     if (c.verb == "wait-texts" && n == 1 && !needNumber(0)) return false;
+    if (c.verb == "wait-tappable" && n == 2 && !needNumber(1)) return false;
+    if (c.verb == "tap-first") {
+      // PARENT PATTERN [without CHILD] [TIMEOUT]
+      size_t at = 2;
+      if (n > int(at) && c.args[at] == "without") {
+        if (n < int(at) + 2) {
+          error = concat("line ", lineNo, ": tap-first: \"without\" needs a child path");
+          return false;
+        }
+        at += 2;
+      }
+      if (n > int(at) + 1 || (n == int(at) + 1 && !needNumber(at))) {
+        if (error.empty()) error = concat("line ", lineNo, ": tap-first takes PARENT PATTERN [without CHILD] [TIMEOUT]");
+        return false;
+      }
+    }
     // press takes a node path or two coordinates.
     if ((c.verb == "tap-at" || c.verb == "move" || (c.verb == "press" && n == 2)) && (!needNumber(0) || !needNumber(1)))
       return false;
@@ -272,6 +292,30 @@ std::string nodeText(const Node& n) {
 }
 
 namespace {
+
+// Why a press at the node's centre would not reach it now ("" when it would): hidden, a button
+// that is not interactable, or something else on top of it (a blocker, a pop-up, the cover).
+// Scripts wait on this instead of guessing how long an animation keeps a button away.
+std::string notTappable(const Node& n) {
+  if (!nodeVisible(n)) return "not visible";
+  if (auto* b = n.getComponent<Button>(); b && !b->interactable()) return "its button is not interactable";
+  UiHit hit = uiRaycast(Input::designToWorld(designCentre(n)));
+  if (!hit) return "nothing takes a press at its centre";
+  for (const Node* h = &hit.graphic->node(); h; h = h->parent())
+    if (h == &n) return hit.interactable ? "" : "a canvas group above it takes no input";
+  return concat("covered by ", hit.graphic->node().path());
+}
+
+// VmRSS and VmHWM of this process in KB (-1 when the system does not say).
+void memoryNow(long& rssKb, long& peakKb) {
+  rssKb = peakKb = -1;
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) rssKb = std::strtol(line.c_str() + 6, nullptr, 10);
+    if (line.rfind("VmHWM:", 0) == 0) peakKb = std::strtol(line.c_str() + 6, nullptr, 10);
+  }
+}
 
 // Whether the stored preference `key` holds `want` (read as the stored type); `why` says what is there.
 bool prefMatches(const std::string& key, const std::string& want, std::string& why) {
@@ -532,6 +576,63 @@ bool Driver::run(const Command& c) {
     pushPointer(SDL_MOUSEBUTTONDOWN, d);
     pushPointer(SDL_MOUSEBUTTONUP, d);
     afterInput();
+    return true;
+  }
+  if (c.verb == "wait-tappable") {
+    if (waitForDeadline_ < 0) waitForDeadline_ = gameTime().realtimeSinceStartup() + (a.size() > 1 ? num(1) : 10.0);
+    Node* n = findPath(a[0]);
+    std::string why = n ? notTappable(*n) : "no such node";
+    if (why.empty()) {
+      waitForDeadline_ = -1;
+      return true;
+    }
+    if (gameTime().realtimeSinceStartup() >= waitForDeadline_) {
+      waitForDeadline_ = -1;
+      fail(c, concat("timed out after ", a.size() > 1 ? a[1] : "10", " s (", why, ")"));
+      return true;
+    }
+    return false;
+  }
+  if (c.verb == "tap-first") {
+    // A recycling list renames and reorders its cells as it scrolls: "first" is the reading
+    // order on screen (top to bottom, then left to right), not the order of the tree.
+    size_t at = 2;
+    std::string without;
+    if (a.size() > 2 && a[2] == "without") without = a[3], at = 4;
+    double timeout = a.size() > at ? num(at) : 10.0;
+    if (waitForDeadline_ < 0) waitForDeadline_ = gameTime().realtimeSinceStartup() + timeout;
+    Node* parent = findPath(a[0]);
+    Node* best = nullptr;
+    Vec2 bestAt;
+    if (parent)
+      for (auto& ch : parent->children()) {
+        if (ch->destroyed() || fnmatch(a[1].c_str(), ch->name().c_str(), 0) != 0) continue;
+        if (!without.empty())
+          if (Node* w = ch->find(without); w && nodeVisible(*w)) continue;
+        if (!notTappable(*ch).empty()) continue;
+        Vec2 d = designCentre(*ch);
+        if (!best || d.y < bestAt.y - 0.5f || (std::fabs(d.y - bestAt.y) <= 0.5f && d.x < bestAt.x)) best = ch.get(), bestAt = d;
+      }
+    if (best) {
+      waitForDeadline_ = -1;
+      logInfo("Automation: tap-first taps ", best->path());
+      pushPointer(SDL_MOUSEMOTION, bestAt);
+      pushPointer(SDL_MOUSEBUTTONDOWN, bestAt);
+      pushPointer(SDL_MOUSEBUTTONUP, bestAt);
+      afterInput();
+      return true;
+    }
+    if (gameTime().realtimeSinceStartup() >= waitForDeadline_) {
+      waitForDeadline_ = -1;
+      fail(c, concat("no tappable child matches after ", timeout, " s", parent ? "" : " (no such parent)"));
+      return true;
+    }
+    return false;
+  }
+  if (c.verb == "log-memory") {
+    long rss, peak;
+    memoryNow(rss, peak);
+    logInfo("Memory ", a[0], ": rss ", rss, " KB, peak ", peak, " KB");
     return true;
   }
   if (c.verb == "tap-at") {
