@@ -18,6 +18,9 @@
 #include "game/boot/SortingLayers.h"
 #include "game/events/leaderboard/LeaderboardGenerator.h"
 #include "game/judging/competitor/CompetitorModel.h"
+#include "game/match/makeup/DrawController.h"
+#include "game/match/makeup/MakeupDriverVerbs.h"
+#include "game/match/browser/ItemScrollView.h"
 #include "game/match/flow/GameController.h"
 #include "game/match/screen/UIController.h"
 #include "game/match/result/ResultModule.h"
@@ -50,7 +53,9 @@ int main(int argc, char** argv) {
   stylora::LeaderboardGenerator::registerType();
   examples::registerExampleComponents();
   stylora::registerItemControllerComponent();
+  stylora::registerBrowserComponents();
   stylora::registerCompetitorComponents();
+  stylora::registerMakeupComponents();
   stylora::registerMatchFlowComponents();
   stylora::registerMatchScreenComponents();
   stylora::registerScreenPartComponents();
@@ -58,6 +63,7 @@ int main(int argc, char** argv) {
   if (!config.adsFill.empty()) eng::ads::HouseAdNetwork::setFillOverride(config.adsFill);
 
   stylora::registerWardrobeDriverVerbs();
+  stylora::registerMakeupDriverVerbs();
   eng::automation::installAutomation(config);  // before init: a script sees the whole run's log
 
   eng::App app(config);

@@ -1,7 +1,7 @@
 // The match screen's own pictures: the round button icons of the editing and preview phases, the
 // submit button, the countdown plate, the pictures of the match pop-ups, and the idle-eye layers that
-// sit on the model's face (eyelids for the blink; a socket, whites and lash lines so the lens can move
-// inside the eye without sliding over the skin).
+// sit on the model's face (eyelids for the blink; whites and lash lines so the lens can move inside
+// the eye without sliding over the skin).
 #include <cmath>
 
 #include "assets/art/Body.h"
@@ -111,8 +111,10 @@ void glyphMakeup(cairo_t* cr, double c, Col bg) {
   cairo_line_to(cr, 7, -32);
   cairo_line_to(cr, 7, -8);
   cairo_close_path(cr);
-  setColor(cr, {1, 0.86, 0.92, 1});
-  cairo_fill(cr);
+  setColor(cr, darken(bg, 0.42));
+  cairo_fill_preserve(cr);
+  strokeOutline(cr, kWhite, 2.5);
+  cairo_new_path(cr);
   setColor(cr, bg);
   cairo_rectangle(cr, -12, 2, 24, 3.5);
   cairo_fill(cr);
@@ -599,7 +601,8 @@ Picture eyelids() {
   return encode(s.surface());
 }
 
-// The whites of the open eyes, drawn under the moving lens so the opening never shows skin.
+// The whites of the open eyes, drawn under the moving lens so the opening never shows skin. Opaque
+// exactly over the openings, the same picture is the mask that keeps the lens inside them.
 Picture eyeWhites() {
   Surface s = eyeSurface();
   cairo_t* cr = s.cr();
@@ -610,19 +613,6 @@ Picture eyeWhites() {
     cairo_new_path(cr);
   });
   return encode(s.surface());
-}
-
-// The eye openings as a mask: the lens is seen only inside them while it looks around.
-Picture eyeSocket() {
-  Surface s = eyeSurface();
-  cairo_t* cr = s.cr();
-  eachEye([&](double x, double y, int side) {
-    cairo_new_path(cr);
-    almond(cr, x, y, side, 0);
-    setColor(cr, kWhite);
-    cairo_fill(cr);
-  });
-  return encode(s.surface(), false);
 }
 
 // The lash lines and lid creases the eyes are drawn with, on top of the moving lens, so the lens's own
@@ -680,7 +670,6 @@ std::vector<std::string> writeGameplayArt(const std::filesystem::path& resourceR
   put("ui/gameplay/window.png", popupWindow());
   put("ui/gameplay/eyelids.png", eyelids());
   put("ui/gameplay/eye_whites.png", eyeWhites());
-  put("ui/gameplay/eye_socket.png", eyeSocket());
   put("ui/gameplay/eye_lines.png", eyeLines());
   return written;
 }

@@ -117,7 +117,18 @@ bool App::init(std::string& error) {
   } else if (char* base = SDL_GetBasePath()) {
     std::filesystem::path root = std::filesystem::path(base) / "resources";
     SDL_free(base);
-    if (std::filesystem::is_directory(root)) setResourceRoot(root);
+    std::filesystem::path pack = root;
+    pack += ".pak";
+    // The build tree holds the folder; an installed game ships only the pack.
+    if (std::filesystem::is_directory(root)) {
+      setResourceRoot(root);
+    } else if (std::filesystem::is_regular_file(pack)) {
+      std::string why;
+      if (!setResourceRoot(pack, &why)) {
+        error = concat("Cannot use the built-in resources ", pack.string(), ": ", why);
+        return false;
+      }
+    }
   }
 
   // Preferences, content server address, offline switch and analytics queue, now that the data
@@ -130,6 +141,7 @@ bool App::init(std::string& error) {
     random().seed(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
                   uint64_t(std::chrono::system_clock::now().time_since_epoch().count()));
   }
+  if (config_.timeScale != 1.f) gameTime().setTimeScale(config_.timeScale);
   if (config_.headless && config_.seed) installDeviceClock(std::make_unique<FixedDeviceClock>(kSeededDeviceClockStart, 0, true));
 
   if (config_.headless) {
@@ -159,6 +171,8 @@ bool App::init(std::string& error) {
                      kHeadlessHint);
       return false;
     }
+    // Any size letterboxes; below a fifth of the design the screens are no longer usable.
+    SDL_SetWindowMinimumSize(window_, kCanvasWidth / 5, kCanvasHeight / 5);
     vsync_ = config_.vsync;
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | (vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0));
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);

@@ -35,6 +35,7 @@ const char* appUsage() {
          "  --frames N          run N frames, then quit\n"
          "  --seed N            seed the random service (headless: the device clock starts at a fixed moment)\n"
          "  --dt S              headless seconds per frame (default 1/60)\n"
+         "  --time-scale S      the game clock runs S times faster (animations, waits, tweens)\n"
          "  --screenshot FILE   save the last frame as PNG at exit\n"
          "  --data-dir DIR      persistent data folder (preferences, cache, debug.log)\n"
          "  --scene NAME        start scene (default: the first scene of the build list)\n"
@@ -102,6 +103,14 @@ bool parseAppArgs(const std::vector<std::string>& args, AppConfig& out, std::str
         return false;
       }
       out.dt = d;
+    } else if (a == "--time-scale") {
+      double d;
+      if (!value(v)) return false;
+      if (!parseDouble(v, d) || d <= 0 || d > 100000) {
+        error = "--time-scale needs a factor above 0 (at most 100000), got \"" + v + "\"";
+        return false;
+      }
+      out.timeScale = float(d);
     } else if (a == "--screenshot") {
       if (!value(v)) return false;
       out.screenshot = v;

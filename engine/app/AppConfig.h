@@ -13,6 +13,7 @@ struct AppConfig {
   int frames = -1;                // run this many frames and quit; -1 runs until the window closes
   std::optional<uint64_t> seed;   // every random draw (and, headless, the device clock) repeats
   double dt = 1.0 / 60.0;         // headless: simulated seconds per frame
+  float timeScale = 1.f;          // the game clock runs this many times faster (timing start-up without its designed waits)
   std::filesystem::path screenshot;  // PNG of the last frame, written at exit
   std::filesystem::path dataDir;     // empty: SDL_GetPrefPath("Stylora", "Stylora")
   std::string scene;                 // empty: the first scene of the build list that exists

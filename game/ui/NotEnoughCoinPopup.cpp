@@ -120,6 +120,7 @@ void NotEnoughCoinPopup::CheckButton() {
   if (ready) {
     std::vector<TrackingParameter> p{{"placement", rewardedPlacementName(actionSource)}};
     if (topicValue) p.emplace_back("topic_value", topicValue());
+    if (auto item = itemValue ? itemValue() : std::nullopt) p.emplace_back("item", *item);
     LogTrackingEvent::LogEvent("ad_reward_prompt", p);
   }
   setWatch(ready);
@@ -157,13 +158,15 @@ void NotEnoughCoinPopup::GetFreeAds() {
   int amount = freeValue();
   int source = actionSource;
   std::string topic = topicValue ? topicValue() : std::string();
+  std::optional<int> item = itemValue ? itemValue() : std::nullopt;
   eng::Node* self = &node();
-  auto landed = [self, alive = alive_, amount, source, topic] {
+  auto landed = [self, alive = alive_, amount, source, topic, item] {
     std::vector<TrackingParameter> p{{"type", "coin"},
                                      {"amount", amount},
                                      {"level", GameManager::winCount()},
                                      {"placement", rewardedPlacementName(source)}};
     if (!topic.empty()) p.emplace_back("topic_value", topic);
+    if (item) p.emplace_back("item", *item);
     LogTrackingEvent::LogEvent("source", p);
     if (*alive && self->activeSelf()) stylora::ClosePanel(*self, 0.4f);
   };

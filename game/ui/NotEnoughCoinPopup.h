@@ -6,6 +6,7 @@
 // at once and the pop-up closes itself.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/scene/Fields.h"
@@ -44,6 +45,8 @@ public:
   std::function<void()> onClaimed;
   // The analytics topic of the shortage (the match's topic, the event panel's topic).
   std::function<std::string()> topicValue;
+  // The item the shortage is about (the match's buy pop-up), reported beside the topic.
+  std::function<std::optional<int>()> itemValue;
 
   void SetActionSource(int source) { actionSource = source; }
   void SetAuto(bool _isAuto) { isAuto = _isAuto; }

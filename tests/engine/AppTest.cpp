@@ -23,13 +23,14 @@ TEST(AppConfig, ParsesEveryFlagAndRejectsBadValues) {
   ASSERT_TRUE(eng::parseAppArgs({"--headless", "--frames", "120", "--seed", "42", "--dt", "0.02", "--screenshot", "a.png",
                                  "--data-dir", "d", "--scene", "MainMenu", "--resources", "r", "--server",
                                  "http://127.0.0.1:8080/", "--offline", "--script", "s.txt", "--frame-stats", "--vsync", "0",
-                                 "--verify-ui-cache"},
+                                 "--verify-ui-cache", "--time-scale", "1000"},
                                 c, err))
       << err;
   EXPECT_TRUE(c.headless);
   EXPECT_EQ(c.frames, 120);
   EXPECT_EQ(c.seed.value_or(0), 42u);
   EXPECT_DOUBLE_EQ(c.dt, 0.02);
+  EXPECT_FLOAT_EQ(c.timeScale, 1000.f);
   EXPECT_EQ(c.screenshot, "a.png");
   EXPECT_EQ(c.dataDir, "d");
   EXPECT_EQ(c.scene, "MainMenu");
@@ -44,7 +45,8 @@ TEST(AppConfig, ParsesEveryFlagAndRejectsBadValues) {
   const std::vector<std::vector<std::string>> bad = {
       {"--frames"}, {"--frames", "ten"}, {"--frames", "-1"}, {"--seed", "-3"}, {"--seed", "1x"},
       {"--dt", "0"},  {"--dt", "nan"},     {"--dt", "-0.1"},  {"--fast"},        {"--screenshot"},
-      {"--vsync"},    {"--vsync", "2"},    {"--vsync", "on"},
+      {"--vsync"},    {"--vsync", "2"},    {"--vsync", "on"},    {"--time-scale", "0"}, {"--time-scale", "-2"},
+      {"--time-scale", "fast"},
   };
   for (auto& args : bad) {
     eng::AppConfig d;
@@ -196,4 +198,37 @@ TEST(HeadlessRun, ThePackedResourcesDrawTheSamePixelsAsTheFolder) {
   EXPECT_NE(cut.output.find("truncated"), std::string::npos) << cut.output;
   EXPECT_NE(cut.output.find("cut.pak"), std::string::npos) << cut.output;
   fs::remove_all(dir);
+}
+
+// `cmake --install` lays the game out as a player gets it: the executable with one resource pack
+// beside it, found without a flag; a damaged pack there stops the start with the reason.
+TEST(HeadlessRun, TheInstalledGameStartsFromThePackBesideIt) {
+  fs::path prefix = fs::temp_directory_path() / ("stylora_install_" + std::to_string(::getpid()));
+  fs::remove_all(prefix);
+  std::string install = "cmake --install '" STYLORA_BINARY_DIR "' --prefix '" + prefix.string() + "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(install.c_str()), 0) << install;
+  const fs::path game = prefix / "bin" / "stylora", pack = prefix / "lib" / "stylora" / "resources.pak";
+  ASSERT_TRUE(fs::is_regular_file(pack));
+  EXPECT_FALSE(fs::exists(prefix / "lib" / "stylora" / "resources")) << "one file, not the folder";
+
+  auto start = [&](const char* tag) {
+    std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + game.string() +
+                      "' --headless --offline --frames 1 --data-dir '" + (prefix / tag).string() + "' 2>&1";
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    int rc = pclose(p);
+    return GameRun{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, out};
+  };
+  GameRun ok = start("data");
+  EXPECT_EQ(ok.exitCode, 0) << ok.output;
+  EXPECT_NE(ok.output.find("resources " + pack.string()), std::string::npos) << ok.output;
+
+  std::string bytes = readAll(pack);
+  std::ofstream(pack, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() - 100);
+  GameRun cut = start("data-cut");
+  EXPECT_EQ(cut.exitCode, 1) << cut.output;
+  EXPECT_NE(cut.output.find("resources.pak"), std::string::npos) << cut.output;
+  fs::remove_all(prefix);
 }

@@ -21,6 +21,7 @@ struct Face {
   std::unique_ptr<Node> model = std::make_unique<Node>("Player");
   Node* lens = nullptr;
   Node* socket = nullptr;
+  SpriteRenderer* whites = nullptr;
   SpriteRenderer* lid = nullptr;
   EyeBlink* blink = nullptr;
   EyeMotion* motion = nullptr;
@@ -33,12 +34,13 @@ struct Face {
     Node& eyes = model->createChild("Eyes");
     socket = &eyes.createChild("Socket");
     socket->addComponent<SpriteMask>();
+    whites = &socket->createChild("Whites").addComponent<SpriteRenderer>();
     lid = &eyes.createChild("Lids").addComponent<SpriteRenderer>();
     lid->setColor({1, 1, 1, 0});
 
     // Fields first, then the node, as a scene file wakes a component.
     auto b = std::make_unique<EyeBlink>();
-    b->load({{"eyeBlink", "Eyes/Lids"},
+    b->load({{"eyeBlink", "Eyes/Lids"}, {"face", "Lens"},
              {"repeatOne", spread ? nlohmann::json{1, 3} : nlohmann::json{2, 2}},
              {"repeatTime", spread ? nlohmann::json{0.5, 2.5} : nlohmann::json{1, 1}},
              {"duration", 0.2}});
@@ -157,4 +159,49 @@ TEST(IdleEyes, TheEyeGlancesAfterFiveSecondsComesBackBlinkingAndStopsAtRest) {
   face.motion->RestartEyeMotion();
   face.run(0.1f);
   EXPECT_NEAR(face.lens->localPosition().x, away.x, 1e-4f);
+}
+
+TEST(IdleEyes, TheOpeningFollowsTheLensWhereverAndHoweverTheWardrobeShowsIt) {
+  Face face;
+  auto* lens = face.lens->getComponent<SpriteRenderer>();
+  auto* mask = face.socket->getComponent<SpriteMask>();
+  face.run(0.1f);
+  EXPECT_EQ(face.whites->color().a, 0.f) << "no lens picture yet: nothing to frame";
+
+  // The model's defaults arrive: the lens gets its picture, its place and its layer, and fades in
+  // with the entrance; the opening's layers and the lid fade with it.
+  lens->setSprite(Sprite::create(std::make_shared<Texture>(4, 4)));
+  face.lens->setLocalPosition({0.f, 5.11f});
+  lens->setSortingLayer("Default");
+  lens->setSortingOrder(32);
+  lens->setColor({1, 1, 1, 0.25f});
+  face.run(0.1f);
+  EXPECT_FLOAT_EQ(face.whites->color().a, 0.25f);
+  EXPECT_TRUE(mask->covers(lens->sortValue()));
+  EXPECT_FALSE(mask->covers({lens->sortValue().layer, 31})) << "the whites below the lens stay unclipped";
+  float maxLid = 0.f;
+  face.run(1.4f, [&] { maxLid = std::max(maxLid, face.blink->lidAlpha()); });  // the first burst
+  EXPECT_GT(maxLid, 0.2f);
+  EXPECT_LE(maxLid, 0.25f + 1e-6f) << "a lid never shows more than the face it closes";
+  lens->setColor({1, 1, 1, 1});
+
+  // Every glance and the stop come back to the lens's new place, not to where it woke.
+  face.run(4.f);  // 5.6 s: looking away
+  EXPECT_NEAR(face.lens->localPosition().x, 0.03f, 1e-4f);
+  EXPECT_NEAR(face.lens->localPosition().y, 5.11f, 1e-4f);
+  face.run(1.2f);
+  EXPECT_NEAR(face.lens->localPosition().y, 5.11f, 1e-4f);
+  EXPECT_NEAR(face.lens->localPosition().x, 0.f, 1e-4f);
+  // Placed again mid-glance (a lens put on): the glance carries on around the new place.
+  face.run(2.1f);
+  face.lens->setLocalPosition({0.f, 6.f});
+  face.motion->StopEyeMotion();
+  EXPECT_EQ(face.lens->localPosition().y, 6.f);
+  EXPECT_EQ(face.lens->localPosition().x, 0.f);
+  // Placed while stopped (a lens taken off in the make-up room): the restart glances from there.
+  face.lens->setLocalPosition({0.f, 5.5f});
+  face.motion->RestartEyeMotion();
+  face.run(0.3f);
+  EXPECT_NEAR(face.lens->localPosition().x, 0.03f, 1e-4f);
+  EXPECT_NEAR(face.lens->localPosition().y, 5.5f, 1e-4f);
 }

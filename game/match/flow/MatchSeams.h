@@ -40,6 +40,12 @@ struct MatchSeams {
   std::function<void(int playerScore)> giftBoxAddScore;   // the mystery gift box, after a won result
   std::function<void()> openUnlockSpinPopup;              // the daily spin's unlock pop-up...
   std::function<bool()> closedPopupSpin;                  // ...and whether the player has closed it
+  // The guided first match, told of the item browser's taps: a tab opened, a cell tapped (its
+  // type), and the make-up hint's hand shown again while that hint is not done.
+  std::function<void(int typeID)> tutorialTypeClick;
+  std::function<void(int typeID)> makeupTutorialStart;
+  std::function<void(int typeID)> tutorialCellTapped;
+  std::function<void()> showMakeupHint;
 };
 
 MatchSeams& matchSeams();

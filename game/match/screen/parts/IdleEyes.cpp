@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/SpriteMask.h"
+
 namespace stylora {
 
 namespace {
@@ -13,13 +15,17 @@ float drawBetween(eng::Random& r, eng::Vec2 range) { return r.range(range.x, ran
 
 void EyeBlink::fields(eng::FieldList& f) {
   f("eyeBlink", lidPath_);
+  f("face", facePath_);
   f("repeatOne", repeatOne);
   f("repeatTime", repeatTime);
   f("duration", duration);
   f("isBlink", isBlink);
 }
 
-void EyeBlink::onAwake() { lid_ = bind<eng::ColorTarget>(lidPath_); }
+void EyeBlink::onAwake() {
+  lid_ = bind<eng::ColorTarget>(lidPath_);
+  if (!facePath_.empty()) face_ = bind<eng::ColorTarget>(facePath_);
+}
 
 void EyeBlink::onStart() {
   showLid(0.f);
@@ -49,7 +55,8 @@ float EyeBlink::lidAlpha() const { return lid_ ? lid_->color().a : 0.f; }
 void EyeBlink::showLid(float alpha) {
   if (!lid_) return;
   eng::Color c = lid_->color();
-  c.a = alpha;
+  // A lid never shows more than the face it closes: a blink during the entrance fade stays faded.
+  c.a = alpha * (face_ ? face_->color().a : 1.f);
   lid_->setColor(c);
 }
 
@@ -96,17 +103,59 @@ void EyeMotion::onAwake() {
   // Without a path the blink is the one beside it on the model, if the scene gave it one.
   blink_ = blinkPath_.empty() ? node().getComponent<EyeBlink>() : bind<EyeBlink>(blinkPath_);
   if (!socketPath_.empty()) socket_ = bind<eng::Node>(socketPath_);
-  if (eye_) rest_ = eye_->localPosition();
+  if (eye_) {
+    rest_ = placed_ = eye_->localPosition();
+    eyeRenderer_ = eye_->getComponent<eng::SpriteRenderer>();
+  }
   from_ = to_ = rest_;
   showSocket(true);
+}
+
+void EyeMotion::followOutsidePlacement() {
+  // The wardrobe places the lens when the model's defaults arrive, after this woke: a position this
+  // component did not write is the eye's new rest, and a glance in progress carries on around it.
+  if (!eye_) return;
+  eng::Vec2 p = eye_->localPosition();
+  if (p.x == placed_.x && p.y == placed_.y) return;
+  eng::Vec2 shift = p - rest_;
+  rest_ = p;
+  from_ += shift;
+  to_ += shift;
+  placed_ = p;
+}
+
+void EyeMotion::placeEye(eng::Vec2 p) {
+  if (!eye_) return;
+  eye_->setLocalPosition(p);
+  placed_ = p;
+}
+
+void EyeMotion::matchSocketToEye() {
+  if (!socket_ || !eyeRenderer_) return;
+  // The opening's layers are seen only where the lens is: they fade in with the model's entrance,
+  // and without a lens picture there is no eye to frame.
+  const float alpha = eyeRenderer_->sprite() ? eyeRenderer_->color().a : 0.f;
+  for (auto* r : socket_->getComponentsInChildren<eng::SpriteRenderer>(true)) {
+    eng::Color c = r->color();
+    c.a = alpha;
+    r->setColor(c);
+  }
+  // The mask clips the lens and nothing else, on whatever layer and order the wardrobe gave it.
+  if (auto* mask = socket_->getComponent<eng::SpriteMask>()) {
+    const int order = eyeRenderer_->sortValue().order;
+    mask->setFrontSortingOrder(order);
+    mask->setBackSortingOrder(order - 1);
+    mask->setSortingLayer(eyeRenderer_->sortingLayerName());
+  }
 }
 
 void EyeMotion::StopEyeMotion() {
   running_ = false;
   moveDone_ = moveTime_ = 0.f;
   blinkOnArrival_ = false;
+  followOutsidePlacement();
   from_ = to_ = rest_;
-  if (eye_) eye_->setLocalPosition(rest_);
+  placeEye(rest_);
   showSocket(false);
 }
 
@@ -114,6 +163,7 @@ void EyeMotion::RestartEyeMotion() {
   // A second restart (every makeup stroke ends in one) must not cut a glance short.
   if (running_) return;
   running_ = true;
+  followOutsidePlacement();
   showSocket(true);
   lookAway();
 }
@@ -123,9 +173,9 @@ void EyeMotion::showSocket(bool on) {
   // whites and lash lines around it and the mask that keeps it inside. The socket also goes when the
   // eyes stop so that the result scene's layer swap has no extra face layers to carry.
   if (socket_) socket_->setActive(on);
-  if (eye_)
-    if (auto* r = eye_->getComponent<eng::SpriteRenderer>())
-      r->setMaskInteraction(on && socket_ ? eng::MaskInteraction::VisibleInsideMask : eng::MaskInteraction::None);
+  if (eyeRenderer_)
+    eyeRenderer_->setMaskInteraction(on && socket_ ? eng::MaskInteraction::VisibleInsideMask : eng::MaskInteraction::None);
+  if (on) matchSocketToEye();
 }
 
 void EyeMotion::moveEye(eng::Vec2 to, float seconds, bool blinkOnArrival) {
@@ -134,7 +184,10 @@ void EyeMotion::moveEye(eng::Vec2 to, float seconds, bool blinkOnArrival) {
   moveTime_ = std::max(seconds, 0.f);
   moveDone_ = 0.f;
   blinkOnArrival_ = blinkOnArrival;
-  if (moveTime_ <= 0.f && eye_) eye_->setLocalPosition(to_);
+  if (moveTime_ > 0.f) return;
+  placeEye(to_);
+  if (blinkOnArrival_ && blink_) blink_->StartBurst();
+  blinkOnArrival_ = false;
 }
 
 void EyeMotion::lookAway() {
@@ -153,10 +206,12 @@ void EyeMotion::lookBack() {
 
 void EyeMotion::onUpdate(float dt) {
   if (!running_) return;
+  followOutsidePlacement();
+  matchSocketToEye();
   if (moveDone_ < moveTime_) {
     moveDone_ = std::min(moveTime_, moveDone_ + dt);
     const float t = moveDone_ / moveTime_;
-    if (eye_) eye_->setLocalPosition(from_ + (to_ - from_) * t);
+    placeEye(from_ + (to_ - from_) * t);
     if (moveDone_ >= moveTime_ && blinkOnArrival_) {
       blinkOnArrival_ = false;
       if (blink_) blink_->StartBurst();

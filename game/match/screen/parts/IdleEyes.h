@@ -35,6 +35,7 @@ public:
   eng::ColorTarget* lid() const { return lid_; }
 
   // "eyeBlink" (a path to the eyelid picture: a sprite renderer or a UI image; "" is this node),
+  // "face" (a path to the picture whose opacity the lid never exceeds, the lens; "" for none),
   // "repeatOne", "repeatTime", "duration", "isBlink".
   void fields(eng::FieldList& f) override;
   void onAwake() override;
@@ -44,8 +45,9 @@ public:
 private:
   void showLid(float alpha);
 
-  std::string lidPath_;
+  std::string lidPath_, facePath_;
   eng::ColorTarget* lid_ = nullptr;
+  eng::ColorTarget* face_ = nullptr;
   eng::Random random_{0xb1e55edULL};
   float countdown_ = 0.f;
   int blinksLeft_ = 0;
@@ -85,13 +87,18 @@ private:
   void lookBack();
   void moveEye(eng::Vec2 to, float seconds, bool blinkOnArrival);
   void showSocket(bool on);
+  void followOutsidePlacement();
+  void placeEye(eng::Vec2 p);
+  void matchSocketToEye();
 
   std::string eyePath_, blinkPath_, socketPath_;
   eng::Node* eye_ = nullptr;
+  eng::SpriteRenderer* eyeRenderer_ = nullptr;
   eng::Node* socket_ = nullptr;
   EyeBlink* blink_ = nullptr;
   eng::Random random_{0xe1e5ULL};
   eng::Vec2 rest_{};
+  eng::Vec2 placed_{};  // where this component last put the eye
   bool running_ = true;
   Phase phase_ = Phase::Waiting;
   float phaseLeft_ = kFirstDelay;

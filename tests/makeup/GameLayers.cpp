@@ -1,0 +1,4 @@
+// The painting tests draw on the game's sorting layers.
+#include "tests/GameLayers.h"
+
+STYLORA_TEST_GAME_LAYERS();

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# The start-up, size and memory figures of the game, measured from outside as whole processes:
+#
+#   boot frame    exec -> the boot scene's first frame drawn, headless, built-in content, a fresh
+#                 data folder (`--frames 1`; the figure includes the exit, so it is an upper bound)
+#   menu ready    exec -> the main menu's start button showing with its start-up checks run, the
+#                 designed waits (boot animation, timed waits, tweens) taken out by running the
+#                 game clock 1000 times faster (`--time-scale 1000`); the plain run beside it
+#   install size  the tree `cmake --install` writes (the executable and its resource pack)
+#   peak RSS      the largest resident size of a run: boot -> menu, and a match entered directly
+#                 and dressed (`start-match`, `wear`), from the kernel's accounting (/usr/bin/time)
+#
+# Each timed command runs RUNS times (default 11) after one warm-up; the median is the figure, the
+# min and max show how noisy the machine was.
+#
+#   tools/figures.sh [--build DIR] [--runs N]
+set -euo pipefail
+
+top="$(cd "$(dirname "$0")/.." && pwd)"
+build="$top/build"
+runs=11
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build) build="$(cd "$2" && pwd)"; shift 2 ;;
+    --runs) runs="$2"; shift 2 ;;
+    -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
+    *) echo "figures.sh: unknown argument $1" >&2; exit 64 ;;
+  esac
+done
+game="$build/stylora"
+[ -x "$game" ] || { echo "figures.sh: no $game; build first (./test or cmake --build build)" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "figures.sh: /usr/bin/time is needed (apt-get install time)" >&2; exit 1; }
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+
+cat >"$work/menu.txt" <<'EOF'
+wait-for Canvas/HomeUI/StartBtn 15
+expect-log MainMenu start-up: CheckDailyReward
+quit
+EOF
+cat >"$work/match.txt" <<'EOF'
+start-match 101
+wear 10103
+wear 10403
+wait 3
+quit
+EOF
+
+# One run of the game with a fresh data folder; prints its wall seconds. Fails on a failed run.
+run_once() {
+  rm -rf "$work/data"
+  local t0=$EPOCHREALTIME
+  if ! timeout 120 "$game" --headless --offline --seed 1 --data-dir "$work/data" "$@" >"$work/out.txt" 2>&1; then
+    echo "figures.sh: the run failed: $game $*" >&2
+    tail -5 "$work/out.txt" >&2
+    exit 1
+  fi
+  local t1=$EPOCHREALTIME
+  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f\n", b - a }'
+}
+
+# min / median / max of RUNS runs after one warm-up, in milliseconds.
+timed() {
+  local label="$1" target="$2"
+  shift 2
+  run_once "$@" >/dev/null
+  local i
+  for ((i = 0; i < runs; i++)); do run_once "$@"; done | sort -n | awk -v label="$label" -v target="$target" '
+    { v[NR] = $1 * 1000 }
+    END { printf "%-34s median %7.1f ms   (min %.1f, max %.1f, %d runs)   target %s\n", label, v[int((NR + 1) / 2)], v[1], v[NR], NR, target }'
+}
+
+# Peak resident size of one run, in MB.
+peak() {
+  local label="$1" target="$2"
+  shift 2
+  rm -rf "$work/data"
+  timeout 120 /usr/bin/time -f "%M" -o "$work/rss.txt" "$game" --headless --offline --seed 1 --data-dir "$work/data" "$@" \
+    >"$work/out.txt" 2>&1 || { echo "figures.sh: the run failed: $*" >&2; tail -5 "$work/out.txt" >&2; exit 1; }
+  awk -v label="$label" -v target="$target" '{ printf "%-34s %7.1f MB   target %s\n", label, $1 / 1024, target }' "$work/rss.txt"
+}
+
+echo "Stylora figures, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(git -C "$top" rev-parse --short HEAD 2>/dev/null || echo '?')"
+timed "exec -> first boot frame" "<= 100 ms" --frames 1
+timed "exec -> menu ready, waits out" "<= 300 ms" --time-scale 1000 --script "$work/menu.txt"
+timed "exec -> menu ready, as designed" "-" --script "$work/menu.txt"
+
+cmake --install "$build" --prefix "$work/install" >/dev/null
+bytes=$(du -sb "$work/install" | cut -f1)
+awk -v b="$bytes" 'BEGIN { printf "%-34s %7.1f MB   target <= 25 MB\n", "installed game + built-in content", b / 1e6 }'
+(cd "$work/install" && find . -type f -printf '  %-32p %s bytes\n' | sort)
+
+peak "peak RSS, boot -> menu" "-" --script "$work/menu.txt"
+peak "peak RSS, a dressed match" "<= 120 MB" --scene GamePlay --script "$work/match.txt"
