@@ -16,6 +16,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/store/PrefStore.h"
 #include "engine/time/Time.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
 #include "game/boot/SortingLayers.h"
@@ -32,6 +33,8 @@
 #include "game/match/flow/MatchRecords.h"
 #include "game/match/flow/MatchSeams.h"
 #include "game/match/screen/UIController.h"
+#include "game/match/screen/parts/IdleEyes.h"
+#include "game/match/screen/parts/ScreenParts.h"
 #include "game/match/wardrobe/ItemController.h"
 #include "game/services/sound/SoundController.h"
 #include "game/services/tracking/LogTrackingEvent.h"
@@ -83,6 +86,7 @@ void GameController::fields(eng::FieldList& f) {
   f("player", playerPath), f("competitor", competitorPath), f("playerShadow", playerShadowPath);
   f("modelAppear", modelAppearPath);
   f("background", backgroundPath), f("backgroundDefault", backgroundDefaultPath);
+  f("backgroundCanvas", backgroundCanvasPath);
   // The screen's parts it shows and hides.
   f("rayCast", rayCastPath), f("competitorLoading", competitorLoadingPath);
   f("popupLostConnection", popupLostConnectionPath), f("comfirmBackPopup", comfirmBackPopupPath);
@@ -169,7 +173,43 @@ void GameController::fillSeams() {
     if (UIController* ui = UIController::instance()) ui->MoveOffCurrencyBar(std::move(done));
     else if (done) done();
   };
+  s.stopEyes = [] {
+    if (GameController* g = instance()) g->StopEyes();
+  };
+  s.restartEyes = [] {
+    if (GameController* g = instance()) g->RestartEyes();
+  };
   if (ItemController* ic = ItemController::instance()) ic->hooks.submit = s.submit;
+  if (CompetitorModel* bot = CompetitorModel::instance()) {
+    bot->hooks.playCompetitorAppear = [] {
+      if (ParticleController* pc = ParticleController::instance()) pc->PlayCompetitorAppear();
+    };
+    bot->hooks.moveBackdropsBehind = [] {
+      if (GameController* g = instance()) g->MoveBackgroundBehind();
+    };
+  }
+}
+
+void GameController::StopEyes() {
+  eng::Node* p = find(playerPath);
+  if (!p) return;
+  if (auto* m = p->getComponent<EyeMotion>()) m->StopEyeMotion();
+  if (auto* b = p->getComponent<EyeBlink>()) b->StopEyeBlink();
+}
+
+void GameController::RestartEyes() {
+  eng::Node* p = find(playerPath);
+  if (!p) return;
+  if (auto* m = p->getComponent<EyeMotion>()) m->RestartEyeMotion();
+  if (auto* b = p->getComponent<EyeBlink>()) b->RestartEyeBlink();
+}
+
+void GameController::MoveBackgroundBehind() {
+  // Behind both models but on the loser's layer, so the winner's shadow on "Default" shows.
+  if (auto* c = bindOptional<eng::Canvas>(backgroundCanvasPath)) {
+    c->setSortingLayer(layers::PlayerLose);
+    c->setSortingOrder(kBehindModelsOrder);
+  }
 }
 
 void GameController::clearSeams() {
@@ -179,6 +219,7 @@ void GameController::clearSeams() {
   s.winner = nullptr, s.scoreCounting = nullptr, s.submit = nullptr, s.preview = nullptr;
   s.zoomToFace = nullptr, s.zoomOutFace = nullptr, s.doubleCoinRewarded = nullptr, s.returnHome = nullptr;
   s.rewardValue = nullptr, s.isSpecialPlay = nullptr, s.moveOnCurrencyBar = nullptr, s.moveOffCurrencyBar = nullptr;
+  s.stopEyes = nullptr, s.restartEyes = nullptr;
 }
 
 void GameController::GetFirstType() {
@@ -292,7 +333,8 @@ eng::Routine GameController::startRoutine() {
 
 void GameController::ModelAppear() {
   playSfx("appear_model");
-  if (eng::Node* n = find(modelAppearPath))
+  if (ParticleController* pc = ParticleController::instance()) pc->PlayModelAppear();
+  else if (eng::Node* n = find(modelAppearPath))
     if (auto* p = n->getComponent<eng::ParticleSystem>()) p->play();
   trigger(playerAnimator_, "Appear");
   // Without an entrance animation the pictures would stay invisible.
@@ -378,7 +420,7 @@ void GameController::Submit() {
   playSfx("move_model");
   if (ScoreController* sc = ScoreController::instance()) sc->GradingModel();
   if (UIController* ui = UIController::instance()) ui->SubmitScene();
-  if (matchSeams().stopEyes) matchSeams().stopEyes();
+  StopEyes();
   copyScanMasks();
   logItemsSubmitted();
   // The guided first match ends with its submit; without it the first submit does its last step.

@@ -43,7 +43,7 @@ public:
 
   // ---- set in the scene (node paths from the scene's root)
   std::string playerPath = "Stage/Player", competitorPath = "Stage/Competitor", playerShadowPath;
-  std::string backgroundPath = "BackgroundCanvas/Background", backgroundDefaultPath = "BackgroundCanvas/BackgroundDefault";
+  std::string backgroundCanvasPath = "BackgroundCanvas", backgroundPath = "BackgroundCanvas/Background", backgroundDefaultPath = "BackgroundCanvas/BackgroundDefault";
   std::string rayCastPath = "Canvas/RayCast", competitorLoadingPath = "Canvas/CompetitorLoading";
   std::string popupLostConnectionPath = "Canvas/PopupLostConnection", comfirmBackPopupPath = "Canvas/ComfirmBackPopup";
   std::string notHaveMakeupPopupPath = "Canvas/NotHaveMakeupPopup";
@@ -92,6 +92,11 @@ public:
   void GetFirstType();
   // The player is back to editing (the preview's back button): the next submit is a new look.
   void BackToEditing();
+  // The player model's idle eyes: stopped at submit and while the makeup tool is dragged.
+  void StopEyes();
+  void RestartEyes();
+  // The competitor has appeared: the background goes behind both models on the loser's layer.
+  void MoveBackgroundBehind();
   // The submit scene reports the player's score to the running event: once per match.
   void ReportEventScore();
 

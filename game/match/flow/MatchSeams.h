@@ -21,6 +21,7 @@ struct MatchSeams {
   std::function<void(bool isBackButton)> returnHome;
   std::function<int()> rewardValue;                  // this match's coin reward
   std::function<bool()> isSpecialPlay;
+  std::function<void()> stopEyes, restartEyes;       // the player model's idle blinking and eye motion
   // The gameplay screen's currency bar slides in (or out) and then calls `done`.
   std::function<void(std::function<void()> done)> moveOnCurrencyBar, moveOffCurrencyBar;
 
@@ -34,7 +35,6 @@ struct MatchSeams {
   std::function<int()> currentEventId;               // the events feature: the event being played
   std::function<void()> endExpiredHires;             // buying and hiring: hires past their time end
   std::function<bool(bool makeUp)> openFirstTab;     // item browser: scroll a strip to its top, open its first tab
-  std::function<void()> stopEyes, restartEyes;       // the player model's idle blinking and eye motion
   std::function<void()> makeupToolAway;              // the guided first match: the tool has left the face
   std::function<int()> multiValue;                   // result panel: the double-coin wheel's multiplier
   std::function<void(int playerScore)> giftBoxAddScore;   // the mystery gift box, after a won result

@@ -19,6 +19,7 @@
 #include "game/data/settings/FirebaseController.h"
 #include "game/match/flow/GameController.h"
 #include "game/match/flow/MatchSeams.h"
+#include "game/match/screen/parts/ScreenParts.h"
 #include "game/match/wardrobe/ItemController.h"
 #include "game/menu/MenuSeams.h"
 #include "game/services/sound/SoundController.h"
@@ -146,7 +147,7 @@ void UIController::wireWardrobe() {
     eng::Node* p = ui ? ui->find(ui->previewBtnPath) : nullptr;
     if (!p) return;
     ui->setTappable(p, true);
-    if (eng::Node* lock = p->child(1)) lock->setActive(false);
+    if (eng::Node* lock = p->find("Lock")) lock->setActive(false);
   };
   h.notFullDressedNotice = [] {
     if (UIController* ui = instance()) ui->NotFullDressedNotice();
@@ -154,6 +155,10 @@ void UIController::wireWardrobe() {
   h.showNotHaveMakeupPopup = [] {
     if (UIController* ui = instance()) ui->ShowNotHaveMakeupPopup();
   };
+  if (ParticleController::instance())
+    h.playDressUpSparkle = [](eng::Vec2 at, eng::Vec2 size) {
+      if (ParticleController* pc = ParticleController::instance()) pc->PlayDressUpParticle(at, size);
+    };
   h.markCurrentTab = [](Mode, int typeID) {
     if (UIController* ui = instance()) ui->MarkCurrentTab(typeID);
   };
@@ -454,7 +459,7 @@ void UIController::ShowPlayScreen() {
       a->resetTrigger("ZoomOut");
       a->setTrigger("MoveBack");
     }
-  if (matchSeams().restartEyes) matchSeams().restartEyes();
+  if (GameController* g = GameController::instance()) g->RestartEyes();
   ItemController* ic = ItemController::instance();
   GameController* g = GameController::instance();
   if (g) {
