@@ -73,7 +73,8 @@ const VerbRule kVerbs[] = {
     {"dump-audio", 1, 1},  {"set-pref", 3, -1},   {"delete-pref", 1, 1},  {"set-setting", 2, -1},
     {"expect", 2, -1},     {"expect-pref", 2, -1}, {"expect-log", 1, -1}, {"scene", 1, 1},
     {"instantiate", 1, 2}, {"wait-texts", 0, 1},  {"check-texts", 0, 0}, {"quit", 0, 0},
-    {"back", 0, 0},        {"wait-tappable", 1, 2}, {"tap-first", 2, 5}, {"log-memory", 1, 1},
+    {"back", 0, 0},        {"wait-tappable", 1, 2}, {"tap-first", 2, -1}, {"log-memory", 1, 1},
+    {"tap-if", 1, 2},
 };
 
 // Lines that seed a fresh install when they open a script: they run before the start scene is built.
@@ -228,19 +229,19 @@ bool parseScript(const std::string& text, std::vector<Command>& out, std::string
     if (c.verb == "wait" && !needNumber(0)) return false;
     if (c.verb == "wait-for" && n == 2 && !needNumber(1)) return false;
     if (c.verb == "wait-texts" && n == 1 && !needNumber(0)) return false;
-    if (c.verb == "wait-tappable" && n == 2 && !needNumber(1)) return false;
+    if ((c.verb == "wait-tappable" || c.verb == "tap-if") && n == 2 && !needNumber(1)) return false;
     if (c.verb == "tap-first") {
-      // PARENT PATTERN [without CHILD] [TIMEOUT]
+      // PARENT PATTERN [without CHILD]... [TIMEOUT]
       size_t at = 2;
-      if (n > int(at) && c.args[at] == "without") {
-        if (n < int(at) + 2) {
+      while (int(at) < n && c.args[at] == "without") {
+        if (int(at) + 1 >= n) {
           error = concat("line ", lineNo, ": tap-first: \"without\" needs a child path");
           return false;
         }
         at += 2;
       }
       if (n > int(at) + 1 || (n == int(at) + 1 && !needNumber(at))) {
-        if (error.empty()) error = concat("line ", lineNo, ": tap-first takes PARENT PATTERN [without CHILD] [TIMEOUT]");
+        if (n > int(at) + 1) error = concat("line ", lineNo, ": tap-first takes PARENT PATTERN [without CHILD]... [TIMEOUT]");
         return false;
       }
     }
@@ -593,12 +594,34 @@ bool Driver::run(const Command& c) {
     }
     return false;
   }
+  if (c.verb == "tap-if") {
+    // For exploring a flow whose pop-ups are not known yet: a script that checks a flow taps
+    // what it expects and fails when it is not there.
+    if (waitForDeadline_ < 0) waitForDeadline_ = gameTime().realtimeSinceStartup() + (a.size() > 1 ? num(1) : 0.0);
+    Node* n = findPath(a[0]);
+    if (n && notTappable(*n).empty()) {
+      waitForDeadline_ = -1;
+      logInfo("Automation: tap-if taps ", a[0]);
+      Vec2 d = designCentre(*n);
+      pushPointer(SDL_MOUSEMOTION, d);
+      pushPointer(SDL_MOUSEBUTTONDOWN, d);
+      pushPointer(SDL_MOUSEBUTTONUP, d);
+      afterInput();
+      return true;
+    }
+    if (gameTime().realtimeSinceStartup() >= waitForDeadline_) {
+      waitForDeadline_ = -1;
+      logInfo("Automation: tap-if skips ", a[0], " (", n ? notTappable(*n) : std::string("no such node"), ")");
+      return true;
+    }
+    return false;
+  }
   if (c.verb == "tap-first") {
     // A recycling list renames and reorders its cells as it scrolls: "first" is the reading
     // order on screen (top to bottom, then left to right), not the order of the tree.
     size_t at = 2;
-    std::string without;
-    if (a.size() > 2 && a[2] == "without") without = a[3], at = 4;
+    std::vector<std::string> without;
+    while (at + 1 < a.size() && a[at] == "without") without.push_back(a[at + 1]), at += 2;
     double timeout = a.size() > at ? num(at) : 10.0;
     if (waitForDeadline_ < 0) waitForDeadline_ = gameTime().realtimeSinceStartup() + timeout;
     Node* parent = findPath(a[0]);
@@ -607,8 +630,10 @@ bool Driver::run(const Command& c) {
     if (parent)
       for (auto& ch : parent->children()) {
         if (ch->destroyed() || fnmatch(a[1].c_str(), ch->name().c_str(), 0) != 0) continue;
-        if (!without.empty())
-          if (Node* w = ch->find(without); w && nodeVisible(*w)) continue;
+        bool excluded = false;
+        for (const auto& w : without)
+          if (Node* x = ch->find(w); x && nodeVisible(*x)) excluded = true;
+        if (excluded) continue;
         if (!notTappable(*ch).empty()) continue;
         Vec2 d = designCentre(*ch);
         if (!best || d.y < bestAt.y - 0.5f || (std::fabs(d.y - bestAt.y) <= 0.5f && d.x < bestAt.x)) best = ch.get(), bestAt = d;
