@@ -37,7 +37,13 @@ class TestAds : public eng::ads::AdMediation {
 public:
   bool ready = true;
   int shown = 0;
-  void init(std::string_view) override {}
+  void init(std::string_view) override {
+    if (listener_.onInitComplete) listener_.onInitComplete();
+  }
+  // The network reports the reward, as a real video does when it has played long enough.
+  void reward() {
+    if (listener_.onRewarded) listener_.onRewarded({});
+  }
   bool initialized() const override { return true; }
   void validateIntegration() override {}
   void setPauseGameWhileShowing(bool) override {}

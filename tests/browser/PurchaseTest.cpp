@@ -246,13 +246,15 @@ TEST_F(Purchase, ACountdownThatReachesZeroLocksTheCellAgain) {
 
 TEST_F(Purchase, ARewardThatLandsAfterTheMatchEndedIsStillStored) {
   startWithScreen(101);
+  advance(2.5);  // the ad service starts and takes the network's reports
   offerShoes(100);
   const int asked = coinItem;
   tryOn(asked);
   popup->hireButton()->click();
-  // The match ends (a new match scene takes its place) before the video reports the reward.
+  // The match ends (a new match scene takes its place, with its own copy of the services that
+  // goes away again) before the video reports the reward.
   startWithScreen(101);
-  stylora::Ads::instance()->OnAdRewarded({});
+  ads->reward();
   settleAll();
   EXPECT_EQ(profile->saveHireID, std::vector<int>{asked});
   EXPECT_EQ(eng::prefs().getInt("BUY_XXX_ITEM_AD", 0), 1);

@@ -231,6 +231,7 @@ TEST_F(FlowTest, TheWinnerStepsCountersEventsAndLayersOverASeededSequence) {
 
 TEST_F(FlowTest, WithoutTheGradingShowTheTotalsDecideAndTheGameReturnsToTheMenu) {
   startAndEnter();
+  stylora::matchSeams().startGrading = nullptr;  // the scene's grading show taken out
   ui->countdownMin = ui->countdownMax = 3;
   dressAndPreview();
   tap("Canvas/SubmitButton");
@@ -240,7 +241,8 @@ TEST_F(FlowTest, WithoutTheGradingShowTheTotalsDecideAndTheGameReturnsToTheMenu)
   advance(4.05 + 0.2 + 1.0 + 0.1);
   EXPECT_EQ(flow->phase(), Phase::Finished);
   EXPECT_EQ(stylora::GameManager::winCount(), winsBefore + (playerWins ? 1 : 0)) << "the totals decide";
-  advance(flow->plainResultSeconds + 0.1);
+  advance(flow->plainResultSeconds + 0.4);
+  tap("Canvas/BottomButton/HomeButton");  // the way home the plain result offers
   frame();
   EXPECT_EQ(eng::scenes().activeSceneName(), "MainMenu");
 }

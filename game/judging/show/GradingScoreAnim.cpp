@@ -33,13 +33,14 @@ constexpr float kFlight = 0.6f;
 
 void GradingScoreAnim::onInstanceAwake() {
   matchSeams().startGrading = [this] { StartGrading(); };
+  matchSeams().prepareGrading = [this] { GetValue(); };
 }
 
 void GradingScoreAnim::onDestroy() {
   show_.stop();
   for (auto& s : steps_) s.stop();
   ClearBulletFly();
-  if (instance() == this) matchSeams().startGrading = nullptr;
+  if (instance() == this) matchSeams().startGrading = matchSeams().prepareGrading = nullptr;
 }
 
 void GradingScoreAnim::fields(eng::FieldList& f) {

@@ -217,11 +217,13 @@ void RewardPanelController::onInstanceAwake() {
   if (auto* b = bind<eng::Button>(piecesPath + "/RewardButtonGroup/RewardKeyBtn")) b->setOnClick([this] { CollectKey(); });
   if (auto* b = bind<eng::Button>(piecesPath + "/CloseButton")) b->setOnClick([this] { RewardPanelClose(); });
   if (GameManager* gm = GameManager::instance()) gm->addObserver(this);
+  matchSeams().multiValue = [this] { return gemAds_ ? gemAds_->multiValue : 2; };
   ApplySafeArea();
 }
 
 void RewardPanelController::onDestroy() {
   *alive_ = false;
+  if (instance() == this) matchSeams().multiValue = nullptr;
   sequence_.stop();
   if (GameManager* gm = GameManager::instance()) gm->removeObserver(this);
 }
@@ -287,6 +289,9 @@ void RewardPanelController::RewardPanelShow() {
   receivedSoftCurrency = receivedKey = false;
   collectedSoft_ = collectedKey_ = closed_ = offerBound_ = false;
   sequence_.stop();
+  // The coins land on the currency bar, so it draws over the panel's backdrop.
+  if (eng::Node* bar = findInScene(currencyBar); bar && bar->parent() == node().parent())
+    if (bar->siblingIndex() < node().siblingIndex()) bar->setSiblingIndex(node().siblingIndex());
   // The sequence belongs to the panel: shown (still clear) before it starts, it stops when the
   // panel closes or the match scene goes.
   show::setAlpha(node(), 0.f);
@@ -411,14 +416,20 @@ eng::Routine RewardPanelController::FlyingCurrency(int amount) {
   if (softCurrencyFly_) {
     // The effects were put away with the rest of the pieces when the panel opened.
     softCurrencyFly_->node().setActive(true);
-    if (eng::Node* landing = piece("CoinLanding")) landing->setActive(true);
-    if (eng::Node* coin = findInScene(currencyBar + "/Coin"))
-      if (softCurrencyFly_->destination) softCurrencyFly_->destination->node().setPosition(coin->position());
+    landOnCoinCounter();
     softCurrencyFly_->Show(amount, true, nullptr);
   }
   co_await eng::waitSeconds(1.0);
   receivedSoftCurrency = true;
   if (!won() || receivedKey) PrizeBottomButtonShow();
+}
+
+void RewardPanelController::landOnCoinCounter() {
+  // The landing burst sits on the gameplay screen's coin counter, wherever its bar has slid to.
+  eng::Node* landing = piece("CoinLanding");
+  if (!landing) return;
+  landing->setActive(true);
+  if (eng::Node* coin = findInScene(currencyBar + "/Coin")) landing->setPosition(coin->position());
 }
 
 void RewardPanelController::CollectKey() {
@@ -550,7 +561,6 @@ eng::Routine RewardPanelController::ShowAds() {
   reward::Payout payout{bonus, placement(), topicName(), 0};
   eng::Node* offer = piece("GetAdsReward");
   CurrencyFly* fly = bonusFly_;
-  std::string bar = currencyBar;
   RewardedReward r;
   r.owner = offer ? offer : &node();
   // Stored whether or not the panel is still up when the network pays.
@@ -558,10 +568,10 @@ eng::Routine RewardPanelController::ShowAds() {
     payout.level = GameManager::winCount();
     reward::CreditCoins(payout);
   };
-  r.display = [fly, offer, bonus, bar] {
-    if (!fly) return;
-    if (eng::Node* coin = eng::scenes().findNode(bar.starts_with("/") ? bar.substr(1) + "/Coin" : bar + "/Coin"))
-      if (fly->destination) fly->destination->node().setPosition(coin->position());
+  std::weak_ptr<bool> alive = alive_;
+  r.display = [this, alive, fly, offer, bonus] {
+    if (!fly || alive.expired()) return;
+    landOnCoinCounter();
     fly->Show(bonus, true, [offer] {
       if (offer) eng::tweenScale(*offer, 0.f, 0.4f).ease(eng::Ease::InBack);
     });

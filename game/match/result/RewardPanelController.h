@@ -153,6 +153,7 @@ private:
   void greyOffer();
   void lightSlots(int key);
   void slideCurrencyBar(bool in, std::function<void()> done);
+  void landOnCoinCounter();
   std::string placement() const;
   std::string topicName() const;
   eng::Node* piece(const char* path) const;

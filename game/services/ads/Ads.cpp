@@ -128,6 +128,7 @@ void Ads::applyNetworkSettings() {
 void Ads::onStart() { eng::startRoutine(StartUp(), &node()); }
 
 void Ads::onDestroy() {
+  if (instance() != this) return;  // a later scene's copy going away leaves the service's network listener alone
   FirebaseController::settingsRead().remove(settingsListener_);
   settingsListener_ = 0;
   eng::ads::mediation().setListener({});
