@@ -44,51 +44,67 @@ COLLECT = PIECES + "/RewardButtonGroup/RewardSoftButton"
 KEY_BUTTON = PIECES + "/RewardButtonGroup/RewardKeyBtn"
 CLOSE = PIECES + "/CloseButton"
 HOME = "Canvas/BottomButton/HomeButton"
+PLAYER_SCORE = "Canvas/ScoreGroup/PlayerScore"
+COMPETITOR_SCORE = "Canvas/ScoreGroup/CompetitorScore"
 # Menu pop-ups a match can bring up on the way back (a topic unlocked by the win count, ...).
 MENU_POPUPS = ["Canvas/PopupUnlockNewTopic/Window/OkButton"]
 
 KEYS = ["WIN_COUNTED", "COMPLETE_XXX_MATCHES", "SOFT_CURRENCY", "KEY", "CURRENT_WIN_PROBABILITY"]
 
 
-def dress_and_submit():
-    """The look submit asks for and no more: a free dress and a free hair style."""
+TAB = "Canvas/DressUpTab/Scroll/Content/"
+
+
+def match_steps(n):
+    """One match as a player plays it, with the look submit asks for and no more: a free dress (and
+    free shoes), or a free top and bottom, then a free hair style. Taps that depend on the match
+    (the task's tabs, the key of a win, a pop-up) are tap-if lines; the written script replaces
+    each with what happened."""
     return [
+        f"log-memory probe-match-{n}",
+        f"wait-tappable {START} 40",
+        f"tap {START}",
+        f"wait-tappable {POPUP_START} 15",
+        f"dump-tree popup_{n}.json",
+        f"tap {POPUP_START}",
         "wait-tappable Canvas/PreviewButton 20",
-        "wait-tappable Canvas/DressUpTab/Scroll/Content/DressSet",
-        "tap Canvas/DressUpTab/Scroll/Content/DressSet",
+        f"wait-tappable {TAB}Shoes",
+        # A tab's strip slides in after the tap, and the tabs take no taps while it does.
+        f"tap-if {TAB}DressSet",
+        f"tap-if {TAB}Top",
+        "wait 0.5",
         "tap-first " + FREE_CELL,
+        f"wait-tappable {TAB}Shoes",
+        f"tap {TAB}Shoes",
+        f"tap-if {TAB}Bottom 3",
+        "wait 0.5",
+        "tap-first " + FREE_CELL,
+        "wait-tappable Canvas/MakeUpButton",
         "tap Canvas/MakeUpButton",
         "wait-tappable Canvas/MakeUpTab/Scroll/Content/Hair",
         "tap Canvas/MakeUpTab/Scroll/Content/Hair",
+        "wait 0.5",
         "tap-first " + FREE_CELL,
+        "wait-tappable Canvas/PreviewButton",
         "tap Canvas/PreviewButton",
         "wait-tappable Canvas/SubmitButton",
         "tap Canvas/SubmitButton",
+        f"tap-if {COLLECT} 60",
+        f"dump-tree result_{n}.json",
+        f"tap-if {KEY_BUTTON} 3",
+        f"tap-if {CLOSE} 15",
+        f"tap-if {HOME} 15",
+        "wait 2",
+    ] + [f"tap-if {p} 1" for p in MENU_POPUPS] + [
+        f"wait-tappable {START} 40",
+        f"dump-prefs prefs_{n}.json",
     ]
 
 
 def probe_script(matches):
     lines = ["# probe written by tools/twenty_matches.py"]
     for n in range(1, matches + 1):
-        lines += [
-            f"log-memory probe-match-{n}",
-            f"wait-tappable {START} 40",
-            f"tap {START}",
-            f"wait-tappable {POPUP_START} 15",
-            f"dump-tree popup_{n}.json",
-            f"tap {POPUP_START}",
-        ]
-        lines += dress_and_submit()
-        lines += [
-            f"tap-if {COLLECT} 60",
-            f"tap-if {KEY_BUTTON} 3",
-            f"tap-if {CLOSE} 15",
-            f"tap-if {HOME} 15",
-            "wait 2",
-        ]
-        lines += [f"tap-if {p} 1" for p in MENU_POPUPS]
-        lines += [f"wait-tappable {START} 40", f"dump-prefs prefs_{n}.json"]
-    lines.append(f"log-memory probe-match-{matches + 1}")
+        lines += match_steps(n)
     return "\n".join(lines) + "\n"
 
 
@@ -131,7 +147,7 @@ def band_for_wins(bands, wins):
 
 
 def check(records, tasks, bands, lost_share, init_soft, init_prob):
-    """records: [{task, prefs, taps}] per match; answers the ledger rows."""
+    """records: [{task, prefs}] per match; answers the ledger rows."""
     by_name = {}
     for t in tasks:
         by_name.setdefault(t["name"]["en"], []).append(t)
@@ -171,38 +187,72 @@ def check(records, tasks, bands, lost_share, init_soft, init_prob):
         want = control_band["winProbility"] if won else chance + control_band["winWeight"]
         if after["CURRENT_WIN_PROBABILITY"] != want:
             broken(f"the win-rate control stored {after['CURRENT_WIN_PROBABILITY']}, the rule gives {want}")
+        try:
+            mine, theirs = (int(x) for x in r["scores"])
+        except ValueError:
+            broken(f"the scores shown are {r['scores']}")
+        if won != (mine > theirs):
+            broken(f"the scores shown ({mine} to {theirs}) name the other winner")
+        # The look is the least submit takes: it wins only when the control holds the competitor
+        # back, to 2 to 5 points below it.
+        if won and not 2 <= mine - theirs <= 5:
+            broken(f"a win by {mine - theirs} points is not a forced one")
         if won and n > 1 and chance < 100 and drawn_win is None:
             drawn_win = n
         rows.append({"match": n, "task": r["task"], "band": reward_band["id"], "winsBefore": before["WIN_COUNTED"],
-                     "chance": chance if n > 1 else "first", "won": won, "paid": paid, "after": after, "taps": r["taps"]})
+                     "chance": chance if n > 1 else "first", "won": won, "paid": paid, "after": after,
+                     "scores": (mine, theirs)})
         before = after
     if drawn_win is None:
         raise RuleBroken("no win after the first one was drawn by the win-rate control")
     return rows, drawn_win
 
 
-def final_script(rows, drawn_win, seed):
+def final_script(rows, drawn_win, seed, outcomes):
+    """The probe's lines with each tap-if replaced by what it did (outcomes, in order), the dumps by
+    plain checks; the frames between taps stay the same, so the run repeats the probe's draws."""
     out = [
         "# Twenty matches from a fresh install through the real screens: the menu's Play, the",
-        "# new-match pop-up, the wardrobe's strip (the first free dress and hair: only what submit asks",
-        "# for, so every win is one the win-rate control forced), preview, submit, the grading and the",
+        "# new-match pop-up, the wardrobe's strip (the first free items of only what submit asks for,",
+        "# so every win is one the win-rate control forced), preview, submit, the grading and the",
         "# result panel, home. After each match the profile holds what the rules pay for it.",
         f"# Written by tools/twenty_matches.py for --seed {seed} (which checked each match against the",
         "# rules first); run it again when a change moves the seed's draws.",
         f"# Match 1 is the first-time forced win; match {drawn_win} is a win the control drew.",
     ]
+    it = iter(outcomes)
     for r in rows:
         a = r["after"]
         out += ["", f"# ---- match {r['match']}: \"{r['task']}\" (band {r['band']}), {r['winsBefore']} wins before, "
-                f"win chance {r['chance']}: {'win' if r['won'] else 'loss'}, {r['paid']} coins"]
-        out += [f"wait-tappable {START} 40", f"tap {START}", f"wait-tappable {POPUP_START} 15",
-                f"expect {TASK_NAME} text {r['task']}", f"tap {POPUP_START}"]
-        out += dress_and_submit()
-        for path in r["taps"]:
-            out += [f"wait-tappable {path} 60", f"tap {path}"]
-        out += [f"wait-tappable {START} 40"]
-        out += [f"expect-pref {k} {a[k]}" for k in KEYS]
-        out += [f"log-memory after-match-{r['match']}"]
+                f"win chance {r['chance']}: {'win' if r['won'] else 'loss'} {r['scores'][0]} to {r['scores'][1]}, {r['paid']} coins"]
+        for line in match_steps(r["match"]):
+            verb, _, rest = line.partition(" ")
+            if verb == "log-memory":
+                continue
+            if verb == "dump-tree" and rest.startswith("popup_"):
+                out.append(f"expect {TASK_NAME} text {r['task']}")
+            elif verb == "dump-tree":
+                out += [f"expect {PLAYER_SCORE} text {r['scores'][0]}", f"expect {COMPETITOR_SCORE} text {r['scores'][1]}"]
+            elif verb == "dump-prefs":
+                out += [f"expect-pref {k} {a[k]}" for k in KEYS]
+                out.append(f"log-memory after-match-{r['match']}")
+            elif verb == "tap-if":
+                words = rest.split()
+                path, within = words[0], (words[1] if len(words) > 1 else "0")
+                tapped, seen_path, why = next(it)
+                assert seen_path == path, (seen_path, path)
+                if tapped:
+                    out += [f"wait-tappable {path} {within}", f"tap {path}"]
+                else:
+                    # The probe waited this long for it in vain: the same frames pass here.
+                    if float(within) > 0:
+                        out.append(f"wait {within}")
+                    if why in ("not visible", "no such node"):
+                        out.append(f"expect {path} hidden")
+                    else:
+                        out.append(f"# {path}: {why}")
+            else:
+                out.append(line)
     out += ["", "# The install's random user id is the only value two runs do not share.",
             "delete-pref UUID_KEY", "dump-prefs profile.json", "screenshot final.png"]
     return "\n".join(out) + "\n"
@@ -232,23 +282,19 @@ def main():
     if run.returncode != 0:
         sys.exit(f"the probe failed (exit {run.returncode}) in {work}:\n" + "\n".join(log.splitlines()[-15:]))
 
-    # The taps the probe made, match by match (between its memory lines).
-    taps, current = {}, 0
-    for line in log.splitlines():
-        m = re.search(r"Memory probe-match-(\d+):", line)
-        if m:
-            current = int(m.group(1))
-            taps[current] = []
-        m = re.search(r"Automation: tap-if taps (\S+)", line)
-        if m and current:
-            taps[current].append(m.group(1))
+    # What each tap-if did, in order.
+    outcomes = [(m.group(1) == "taps", m.group(2), m.group(3) or "")
+                for m in re.finditer(r"Automation: tap-if (taps|skips) (\S+)(?: \((.*)\))?", log)]
     records = []
     for n in range(1, args.matches + 1):
         with open(os.path.join(work, f"popup_{n}.json")) as f:
             node = find_node(json.load(f), TASK_NAME)
         with open(os.path.join(work, f"prefs_{n}.json")) as f:
             prefs = json.load(f)
-        records.append({"task": node.get("text", "") if node else "", "prefs": prefs, "taps": taps.get(n, [])})
+        with open(os.path.join(work, f"result_{n}.json")) as f:
+            result = json.load(f)
+        scores = [(find_node(result, p) or {}).get("text", "") for p in (PLAYER_SCORE, COMPETITOR_SCORE)]
+        records.append({"task": node.get("text", "") if node else "", "prefs": prefs, "scores": scores})
 
     try:
         rows, drawn = check(records, tasks, bands, args.lost_share, args.init_soft, 20)
@@ -256,12 +302,12 @@ def main():
         sys.exit(f"rule broken: {e}\n(probe files in {work})")
     for r in rows:
         print(f"{r['match']:>2}  {r['task']:<24} band {r['band']}  wins {r['winsBefore']:>2}  chance {str(r['chance']):>5}  "
-              f"{'win ' if r['won'] else 'loss'}  +{r['paid']:<4} {r['after']}")
+              f"{'win ' if r['won'] else 'loss'} {r['scores'][0]:>3}-{r['scores'][1]:<3} +{r['paid']:<4} {r['after']}")
     print(f"forced first win: match 1; a win the control drew: match {drawn}")
     if not args.print_only:
         os.makedirs(os.path.dirname(args.out), exist_ok=True)
         with open(args.out, "w") as f:
-            f.write(final_script(rows, drawn, args.seed))
+            f.write(final_script(rows, drawn, args.seed, outcomes))
         print(f"wrote {args.out}")
 
 

@@ -5,6 +5,7 @@
 
 #include <fnmatch.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -618,28 +619,55 @@ bool Driver::run(const Command& c) {
   }
   if (c.verb == "tap-first") {
     // A recycling list renames and reorders its cells as it scrolls: "first" is the reading
-    // order on screen (top to bottom, then left to right), not the order of the tree.
+    // order on screen (top to bottom, then left to right), not the order of the tree. A match
+    // that is there but off screen is dragged into view, as a finger would.
     size_t at = 2;
     std::vector<std::string> without;
     while (at + 1 < a.size() && a[at] == "without") without.push_back(a[at + 1]), at += 2;
     double timeout = a.size() > at ? num(at) : 10.0;
-    if (waitForDeadline_ < 0) waitForDeadline_ = gameTime().realtimeSinceStartup() + timeout;
+    double now = gameTime().realtimeSinceStartup();
+    if (waitForDeadline_ < 0) waitForDeadline_ = now + timeout;
+    auto finish = [&] {
+      waitForDeadline_ = -1;
+      scrollStep_ = 0;
+      scrollSettleUntil_ = -1;
+    };
+    if (scrollStep_ > 0) {
+      // One pointer event a frame, so the list sees a drag with a speed, then a release.
+      constexpr int kMoves = 4;
+      if (scrollStep_ <= kMoves) {
+        float t = float(scrollStep_) / kMoves;
+        pushPointer(SDL_MOUSEMOTION, scrollFrom_ + (scrollTo_ - scrollFrom_) * t);
+        ++scrollStep_;
+      } else {
+        pushPointer(SDL_MOUSEBUTTONUP, scrollTo_);
+        scrollStep_ = 0;
+        scrollSettleUntil_ = now + 0.6;
+      }
+      return false;
+    }
+    if (scrollSettleUntil_ >= 0 && now < scrollSettleUntil_) return false;
+    scrollSettleUntil_ = -1;
     Node* parent = findPath(a[0]);
-    Node* best = nullptr;
-    Vec2 bestAt;
+    Node *best = nullptr, *offscreen = nullptr;
+    Vec2 bestAt, offAt;
+    auto earlier = [](Vec2 p, Vec2 q) { return p.y < q.y - 0.5f || (std::fabs(p.y - q.y) <= 0.5f && p.x < q.x); };
     if (parent)
       for (auto& ch : parent->children()) {
-        if (ch->destroyed() || fnmatch(a[1].c_str(), ch->name().c_str(), 0) != 0) continue;
+        if (ch->destroyed() || fnmatch(a[1].c_str(), ch->name().c_str(), 0) != 0 || !nodeVisible(*ch)) continue;
         bool excluded = false;
         for (const auto& w : without)
           if (Node* x = ch->find(w); x && nodeVisible(*x)) excluded = true;
         if (excluded) continue;
-        if (!notTappable(*ch).empty()) continue;
         Vec2 d = designCentre(*ch);
-        if (!best || d.y < bestAt.y - 0.5f || (std::fabs(d.y - bestAt.y) <= 0.5f && d.x < bestAt.x)) best = ch.get(), bestAt = d;
+        if (notTappable(*ch).empty()) {
+          if (!best || earlier(d, bestAt)) best = ch.get(), bestAt = d;
+        } else if (!offscreen || earlier(d, offAt)) {
+          offscreen = ch.get(), offAt = d;
+        }
       }
     if (best) {
-      waitForDeadline_ = -1;
+      finish();
       logInfo("Automation: tap-first taps ", best->path());
       pushPointer(SDL_MOUSEMOTION, bestAt);
       pushPointer(SDL_MOUSEBUTTONDOWN, bestAt);
@@ -647,10 +675,37 @@ bool Driver::run(const Command& c) {
       afterInput();
       return true;
     }
-    if (gameTime().realtimeSinceStartup() >= waitForDeadline_) {
-      waitForDeadline_ = -1;
+    if (now >= waitForDeadline_) {
+      finish();
       fail(c, concat("no tappable child matches after ", timeout, " s", parent ? "" : " (no such parent)"));
       return true;
+    }
+    // Drag the list (the parent's parent is its viewport) so the match moves toward the middle,
+    // at most half the viewport at a time.
+    Node* view = parent ? parent->parent() : nullptr;
+    if (offscreen && view && nodeVisible(*view)) {
+      Vec2 centre = designCentre(*view);
+      Vec2 size{375, 667};
+      if (auto* rt = RectTransform::of(*view)) {
+        Vec2 corners[4];
+        rt->worldCorners(corners);
+        Vec2 lo = Input::worldToDesign(corners[0]), hi = Input::worldToDesign(corners[2]);
+        size = {std::fabs(hi.x - lo.x) / 2, std::fabs(hi.y - lo.y) / 2};
+      }
+      Vec2 delta = centre - offAt;
+      delta.x = std::clamp(delta.x, -size.x, size.x);
+      delta.y = std::clamp(delta.y, -size.y, size.y);
+      // Along the list's long side only: a sideways wobble could hand the drag to another list.
+      if (size.x >= size.y) delta.y = 0;
+      else delta.x = 0;
+      if (std::fabs(delta.x) + std::fabs(delta.y) >= 20) {
+        logInfo("Automation: tap-first drags ", view->path(), " toward ", offscreen->path());
+        scrollFrom_ = centre;
+        scrollTo_ = centre + delta;
+        pushPointer(SDL_MOUSEMOTION, scrollFrom_);
+        pushPointer(SDL_MOUSEBUTTONDOWN, scrollFrom_);
+        scrollStep_ = 1;
+      }
     }
     return false;
   }
