@@ -20,6 +20,7 @@
 #include "game/judging/competitor/CompetitorModel.h"
 #include "game/match/makeup/DrawController.h"
 #include "game/match/makeup/MakeupDriverVerbs.h"
+#include "game/match/tutorial/TutorialGameplay.h"
 #include "game/match/browser/ItemScrollView.h"
 #include "game/match/flow/GameController.h"
 #include "game/match/screen/UIController.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
   stylora::registerBrowserComponents();
   stylora::registerCompetitorComponents();
   stylora::registerMakeupComponents();
+  stylora::registerTutorialComponents();
   stylora::registerMatchFlowComponents();
   stylora::registerMatchScreenComponents();
   stylora::registerScreenPartComponents();
@@ -85,6 +87,9 @@ int main(int argc, char** argv) {
   // UI, pointer input, contacts and string tables; music and sounds.
   eng::installUi(app, &renderSystem);
   eng::audio().openWhenNeeded();
+  // At the start of the frame after the one that asked: a run that quits after its frame never
+  // begins the load, so its exit never waits on the loader.
+  app.addFrameHook(eng::FramePhase::BeforeUpdate, [] { eng::audio().pollOpen(); });
   app.addShutdownHook([] { eng::audio().silenceForExit(); });
 
   // The App starts the device services in init and stops them in shutdown.

@@ -240,12 +240,14 @@ Picture hand() {
   return encodeSurface(s);
 }
 
-// The pop-up window: white card with a pink rim, nine-sliced in the scene.
+// The pop-up window: white card with a pink rim, nine-sliced in the scene. One flat colour inside:
+// a gradient would be cut into a step where the slices stretch.
 Picture window() {
   Surface s(0, 0, 200, 200, 1);
   cairo_t* cr = s.cr();
   roundRect(cr, 4, 4, 192, 192, 44);
-  fillVertical(cr, {1, 1, 1, 1}, {1, 0.94, 0.97, 1}, 4, 196);
+  setColor(cr, {1, 0.98, 0.99, 1});
+  cairo_fill_preserve(cr);
   strokeOutline(cr, {0.97, 0.55, 0.75, 1}, 6);
   return encodeSurface(s);
 }

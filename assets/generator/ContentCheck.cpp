@@ -57,6 +57,7 @@ class Checker {
   CheckReport report_;
   std::map<int, TypeInfo> types_;
   json topicsData_ = json::array(), models_ = json::array(), changeLog_ = json::object(), eventMode_;
+  int tutorialTopic_ = 0;  // 0: the server root does not say
   std::vector<json> tasks_;
   std::set<int> itemIds_;
   struct Rect { double x0, y0, x1, y1; };
@@ -119,6 +120,15 @@ class Checker {
     if (auto j = readJson(res_ / "settings/data_change_log.json", "settings/data_change_log.json", true)) changeLog_ = *j;
     if (srv_) {
       if (auto cfg = readJson(*srv_ / "config.json", "server config.json", false)) {
+        // The guided first match is played on this topic (a setting the server sends as text).
+        std::string tut = cfg->is_object() ? textOf(*cfg, "topic_id_tutorial") : std::string();
+        if (!tut.empty()) {
+          try {
+            tutorialTopic_ = std::stoi(tut);
+          } catch (const std::exception&) {
+            fault("server config.json", "topic_id_tutorial is not a whole number");
+          }
+        }
         std::string em = cfg->is_object() ? textOf(*cfg, "event_mode") : std::string();
         if (!em.empty()) {
           try {
@@ -263,6 +273,21 @@ class Checker {
         if (intOf(t, "require_topic") != tid) continue;
         for (const auto& ft : listOf(t, "filter_types"))
           if (ft.is_number() && types_.count(ft.get<int>())) needFactor(ft.get<int>(), "task " + std::to_string(intOf(t, "id")));
+      }
+
+      if (tid == tutorialTopic_) {
+        // The guided first match walks through these types in turn: a task without one of them
+        // would leave its step waiting for ever.
+        for (const auto& t : tasks_) {
+          if (intOf(t, "require_topic") != tid) continue;
+          std::set<int> listed;
+          for (const auto& ft : listOf(t, "filter_types"))
+            if (ft.is_number()) listed.insert(ft.get<int>());
+          for (int step : {1, 4, 19, 21, 20})  // dress, shoes, hair, lips, lenses
+            if (!listed.count(step))
+              fault(where, "task " + std::to_string(intOf(t, "id")) + " of the guided first match's topic lacks type " +
+                               std::to_string(step) + ", one of that match's steps");
+        }
       }
 
       auto items = topicFile(tid, local, "topic_");

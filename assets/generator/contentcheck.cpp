@@ -21,9 +21,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   auto report = content::checkContent(*resources, server);
-  constexpr uint64_t kLimit = 15ull * 1000 * 1000;
+  // The installed game (about 5 MB of program) plus its built-in content must stay within 25 MB, so
+  // the content may take 18 MB and still leave room for the program to grow.
+  constexpr uint64_t kLimit = 18ull * 1000 * 1000;
   if (report.resourceBytes > kLimit)
-    report.faults.push_back("resources: built-in content is " + std::to_string(report.resourceBytes) + " bytes, over the 15 MB limit");
+    report.faults.push_back("resources: built-in content is " + std::to_string(report.resourceBytes) + " bytes, over the 18 MB limit");
   for (const auto& f : report.faults) std::fprintf(stderr, "content check: %s\n", f.c_str());
   std::printf("content check: %d topics, %d tasks, %d items, %d pictures; built-in resources %.2f MB\n", report.topics, report.tasks,
               report.items, report.pictures, double(report.resourceBytes) / 1e6);

@@ -4,13 +4,23 @@
 #include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <set>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/time/Time.h"
 
 namespace eng {
+
+// MixerOnDemand: loads the mixer library and its codecs (safe from any thread).
+bool preloadMixer();
+
+namespace {
+// Set by the loading worker; it never touches anything else, so the process may end under it.
+std::atomic<bool> mixerLoaded{false};
+}  // namespace
 
 Audio& audio() {
   static Audio a;
@@ -49,11 +59,50 @@ void Audio::silenceForExit() {
   playingMusic_ = nullptr;
 }
 
-bool Audio::ready() { return open_ || (wanted_ && !triedOpen_ && open()); }
+bool Audio::ready() {
+  if (open_) return true;
+  if (wanted_ && !triedOpen_) asked_ = true;
+  return false;
+}
+
+void Audio::pollOpen() {
+  if (!opening()) return;
+  if (!loading_) {
+    loading_ = true;
+    // Detached: quitting must never wait for the loader, and it touches nothing of ours but the flag.
+    std::thread([] {
+      preloadMixer();
+      mixerLoaded = true;
+    }).detach();
+    return;
+  }
+  if (!mixerLoaded) return;
+  if (!open()) {
+    pendingSounds_.clear();
+    return;
+  }
+  if (!music_.empty() && !musicMuted_ && !musicPaused_) {
+    std::string again = music_;
+    if (Mix_Music* m = musicFile(again)) {
+      if (Mix_PlayMusic(m, musicLoop_ ? -1 : 1) != 0) logWarning("Audio: cannot play music ", again, ": ", Mix_GetError());
+      playingMusic_ = m;
+    }
+  }
+  auto sounds = std::move(pendingSounds_);
+  pendingSounds_.clear();
+  if (!soundMuted_)
+    for (auto& s : sounds)
+      if (Mix_Chunk* c = chunk(s.name)) {
+        int ch = Mix_PlayChannel(-1, c, 0);
+        if (ch >= 0) Mix_Volume(ch, int(std::clamp(s.volume * soundVolume_, 0.f, 1.f) * MIX_MAX_VOLUME));
+      }
+}
 
 void Audio::close() {
   if (!open_) {
     triedOpen_ = false;
+    asked_ = false;
+    pendingSounds_.clear();
     return;
   }
   Mix_HaltChannel(-1);
@@ -66,6 +115,8 @@ void Audio::close() {
   Mix_CloseAudio();
   open_ = false;
   triedOpen_ = false;
+  asked_ = false;
+  pendingSounds_.clear();
 }
 
 void Audio::note(std::string e) {
@@ -171,7 +222,11 @@ int Audio::playSound(std::string_view name, float volume) {
   if (soundMuted_) return -1;
   note(concat("sound:", name));
   logPlayed("sound", name, false);
-  if (!ready()) return -1;
+  if (!ready()) {
+    // A handful at most: a burst asked for before the device is up is not worth replaying whole.
+    if (opening() && pendingSounds_.size() < 8) pendingSounds_.push_back({std::string(name), volume});
+    return -1;
+  }
   Mix_Chunk* c = chunk(name);
   if (!c) return -1;
   int ch = Mix_PlayChannel(-1, c, 0);

@@ -20,8 +20,15 @@ public:
   // Opens the output device (idempotent). False when none could be opened: the game runs silent.
   bool open();
   // Opens the device with the first sound or music instead of now: a run that plays nothing never
-  // loads the mixer and its codecs (what main does at start).
+  // loads the mixer and its codecs (what main does at start). The mixer library then loads on a
+  // worker, started by pollOpen once the frame that first asked is out, so no frame waits for
+  // it; the device opens on the main thread once it is in. The music asked for meanwhile starts
+  // then, and the effects asked for meanwhile play then.
   void openWhenNeeded() { wanted_ = true; }
+  // Once a frame, before its updates (main's frame hook): the frame that asked is already out.
+  void pollOpen();
+  // A request is waiting for the mixer to load.
+  bool opening() const { return asked_ && !open_ && !triedOpen_; }
   // At quit: silences every sound and the music but leaves the device open. Closing joins SDL's
   // audio thread, which first sleeps out its buffers; the process's end takes the device instead,
   // and with nothing playing the thread reads no sound data that is being torn down meanwhile.
@@ -73,8 +80,14 @@ private:
   Mix_Music* musicFile(std::string_view name);
   void note(std::string entry);
 
-  bool ready();  // open, or opened now when wanted
+  bool ready();  // open; when only wanted, the request is remembered and the open begun later
   bool open_ = false, triedOpen_ = false, wanted_ = false;
+  bool asked_ = false, loading_ = false;
+  struct PendingSound {
+    std::string name;
+    float volume;
+  };
+  std::vector<PendingSound> pendingSounds_;
   bool musicMuted_ = false, soundMuted_ = false;
   bool musicPaused_ = false;
   float musicVolume_ = 1.f, soundVolume_ = 1.f;

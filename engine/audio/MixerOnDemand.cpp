@@ -32,6 +32,12 @@ void* symbol(const char* name) {
 
 }  // namespace
 
+// Loads the library (and with it every codec) now, off the main thread if the caller is; later
+// calls find it loaded.
+namespace eng {
+bool preloadMixer() { return mixer() != nullptr; }
+}  // namespace eng
+
 #define STYLORA_MIX(ret, name, params, args, failed)                              \
   extern "C" ret SDLCALL name params {                                            \
     static auto* fn = reinterpret_cast<decltype(&name)>(symbol(#name));           \

@@ -31,12 +31,14 @@ Texture::Texture(int width, int height, Color32 fill) : id_(nextTextureId++) {
   width_ = std::max(1, width);
   height_ = std::max(1, height);
   pixels_.resize(size_t(width_) * height_ * 4);
-  for (size_t i = 0; i < pixels_.size(); i += 4) {
-    pixels_[i] = fill.r;
-    pixels_[i + 1] = fill.g;
-    pixels_[i + 2] = fill.b;
-    pixels_[i + 3] = fill.a;
-  }
+  // Clear is what resize gave; a canvas-sized picture is not walked twice for it.
+  if (fill.r != 0 || fill.g != 0 || fill.b != 0 || fill.a != 0)
+    for (size_t i = 0; i < pixels_.size(); i += 4) {
+      pixels_[i] = fill.r;
+      pixels_[i + 1] = fill.g;
+      pixels_[i + 2] = fill.b;
+      pixels_[i + 3] = fill.a;
+    }
   opaque_ = fill.a == 255;
 }
 
@@ -314,7 +316,12 @@ SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) {
   if (!renderer) return nullptr;
   if (gpu_ && (gpuOwner_ != renderer || gpuW_ != width_ || gpuH_ != height_)) releaseGpu();
   if (!gpu_) {
-    gpu_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width_, height_);
+    // On the software renderer a streaming texture's pixels are the renderer's own memory: the
+    // upload below writes straight into them instead of through a copy the size of the picture.
+    SDL_RendererInfo info{};
+    gpuDirect_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    gpu_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                             gpuDirect_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, width_, height_);
     if (!gpu_) {
       logError("SDL_CreateTexture ", width_, " x ", height_, " failed: ", SDL_GetError());
       return nullptr;
@@ -330,14 +337,25 @@ SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) {
     const SDL_Rect r = gpuVersion_ == 0 ? SDL_Rect{0, 0, width_, height_} : changedSince(gpuVersion_);
     if (r.w > 0 && r.h > 0) {
       // ARGB8888 is the software renderer's own format, so blits need no conversion.
-      std::vector<uint32_t> argb(size_t(r.w) * r.h);
-      uint32_t* out = argb.data();
-      for (int y = r.y; y < r.y + r.h; ++y) {
-        const uint8_t* p = &pixels_[(size_t(y) * width_ + r.x) * 4];
-        for (int x = 0; x < r.w; ++x, p += 4)
-          *out++ = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+      auto convert = [&](uint8_t* dst, int pitch) {
+        for (int y = r.y; y < r.y + r.h; ++y) {
+          const uint8_t* p = &pixels_[(size_t(y) * width_ + r.x) * 4];
+          uint32_t* out = reinterpret_cast<uint32_t*>(dst + size_t(y - r.y) * pitch);
+          for (int x = 0; x < r.w; ++x, p += 4)
+            *out++ = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+        }
+      };
+      void* locked = nullptr;
+      int pitch = 0;
+      if (gpuDirect_ && SDL_LockTexture(gpu_, &r, &locked, &pitch) == 0) {
+        convert(static_cast<uint8_t*>(locked), pitch);
+        SDL_UnlockTexture(gpu_);
+      } else {
+        thread_local std::vector<uint32_t> argb;
+        if (argb.size() < size_t(r.w) * r.h) argb.resize(size_t(r.w) * r.h);
+        convert(reinterpret_cast<uint8_t*>(argb.data()), r.w * 4);
+        SDL_UpdateTexture(gpu_, &r, argb.data(), r.w * 4);
       }
-      SDL_UpdateTexture(gpu_, &r, argb.data(), r.w * 4);
     }
     SDL_SetTextureBlendMode(gpu_, SDL_BLENDMODE_BLEND);
     gpuVersion_ = version_;

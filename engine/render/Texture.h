@@ -151,6 +151,7 @@ private:
   SDL_Renderer* gpuOwner_ = nullptr;
   uint64_t gpuVersion_ = 0;
   int gpuW_ = 0, gpuH_ = 0;
+  bool gpuDirect_ = false;  // the GPU copy is a streaming texture written in place
 };
 
 // A picture to draw: a texture, the rectangle of it to show (texture pixels, top-left origin),

@@ -32,7 +32,11 @@ struct FontLibrary::Face {
   }
   TTF_Font* open(int pixelSize) const {
     SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
-    return rw ? TTF_OpenFontIndexRW(rw, 1, pixelSize, faceIndex) : nullptr;
+    TTF_Font* f = rw ? TTF_OpenFontIndexRW(rw, 1, pixelSize, faceIndex) : nullptr;
+    // Unhinted outlines, as phones draw them: at our text sizes they read as well, and running
+    // each glyph's hinting program was the largest single cost of a screen's first frame.
+    if (f) TTF_SetFontHinting(f, TTF_HINTING_NONE);
+    return f;
   }
 };
 
@@ -149,26 +153,8 @@ bool FontLibrary::glyphLoads(Face& face, char32_t cp) {
   int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
   if (TTF_GlyphMetrics32(face.probe, uint32_t(cp), &minx, &maxx, &miny, &maxy, &advance) != 0) return false;
   const bool inkless = isSpace(cp) || (cp >= 0x200B && cp <= 0x200F) || cp == 0x2060 || cp == 0xFEFF;
-  if (inkless) return true;
-  SDL_Surface* s = TTF_RenderGlyph32_Blended(face.probe, uint32_t(cp), SDL_Color{255, 255, 255, 255});
-  if (!s) return false;
-  bool ink = false;
-  SDL_Surface* conv = s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-  if (conv) {
-    SDL_LockSurface(conv);
-    for (int y = 0; y < conv->h && !ink; ++y) {
-      auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(conv->pixels) + y * conv->pitch);
-      for (int x = 0; x < conv->w; ++x)
-        if (row[x] >> 24) {
-          ink = true;
-          break;
-        }
-    }
-    SDL_UnlockSurface(conv);
-    if (conv != s) SDL_FreeSurface(conv);
-  }
-  SDL_FreeSurface(s);
-  return ink;
+  // The outline's box is enough to tell: a lost outline loads as an empty one (no need to draw it).
+  return inkless || (maxx > minx && maxy > miny);
 }
 
 void FontLibrary::clear() {
@@ -419,9 +405,67 @@ TextImage FontLibrary::render(std::string_view utf8, int boxW, int boxH, const T
   img.lineCount = int(l.lines.size());
   img.missingGlyphs = l.missing;
   img.overflow = !fits(l);
+  // Each run is drawn first and then placed by its drawn width: a whole line shaped at once can
+  // come out a pixel or two wider than the sum of its words as measured for wrapping, and its last
+  // letter must not be cut off at the picture's edge.
+  struct Run {
+    size_t from, to;
+    SDL_Surface* surface = nullptr;  // ARGB8888; nullptr: boxes or blank
+    int width = 0;
+  };
+  std::vector<std::vector<Run>> runs(l.lines.size());
+  const SDL_Color white{255, 255, 255, 255};
+  const int boxWidth = int(std::round(size * 0.6f));
+  float widest = 0;
+  for (size_t li = 0; li < l.lines.size(); ++li) {
+    auto& line = l.lines[li];
+    int lineWidth = 0;
+    size_t i = 0;
+    while (i < line.text.size()) {
+      size_t j = i;
+      while (j < line.text.size() && line.fonts[j] == line.fonts[i]) ++j;
+      Run run{i, j};
+      if (line.fonts[i] < 0) {
+        run.width = int(j - i) * boxWidth;
+      } else if (TTF_Font* f = font(line.fonts[i], size)) {
+        std::string utf8 = codepointsToUtf8(std::u32string_view(line.text).substr(i, j - i));
+        SDL_Surface* drawn = TTF_RenderUTF8_Blended(f, utf8.c_str(), white);
+        bool blank = true;
+        for (size_t k = i; k < j && blank; ++k) blank = isSpace(line.text[k]);
+        if (!drawn && !blank) {
+          // Never text that silently vanishes: the run is drawn as boxes and counted missing.
+          logWarning("Text: font ", faces_[size_t(line.fonts[i])]->name, " cannot draw \"", utf8, "\": ", TTF_GetError());
+          for (size_t k = i; k < j; ++k) line.fonts[k] = -1;
+          img.missingGlyphs += int(j - i);
+          continue;  // measured again as boxes
+        }
+        if (drawn) {
+          run.width = drawn->w;  // exactly what the library measures the run as
+          run.surface = drawn->format->format == SDL_PIXELFORMAT_ARGB8888
+                            ? drawn : SDL_ConvertSurfaceFormat(drawn, SDL_PIXELFORMAT_ARGB8888, 0);
+          if (run.surface != drawn) SDL_FreeSurface(drawn);
+        } else {
+          int th = 0;
+          TTF_SizeUTF8(f, utf8.c_str(), &run.width, &th);
+        }
+      }
+      lineWidth += run.width;
+      runs[li].push_back(run);
+      i = j;
+    }
+    line.width = std::max(line.width, float(lineWidth));
+    widest = std::max(widest, line.width);
+  }
+  l.width = std::max(l.width, widest);
   img.width = int(std::ceil(l.width));
   img.height = int(std::ceil(l.height()));
+  auto freeRuns = [&] {
+    for (auto& line : runs)
+      for (auto& r : line)
+        if (r.surface) SDL_FreeSurface(r.surface);
+  };
   if (img.width <= 0 || img.height <= 0) {
+    freeRuns();
     img.width = img.height = 0;
     return img;
   }
@@ -432,22 +476,18 @@ TextImage FontLibrary::render(std::string_view utf8, int boxW, int boxH, const T
     p[0] = p[1] = p[2] = 255;
     p[3] = std::max(p[3], a);
   };
-  const SDL_Color white{255, 255, 255, 255};
   for (size_t li = 0; li < l.lines.size(); ++li) {
     auto& line = l.lines[li];
     float x = style.hAlign == HAlign::Left ? 0.f
               : style.hAlign == HAlign::Center ? (l.width - line.width) * 0.5f
                                                : l.width - line.width;
     float baseline = float(li) * l.lineHeight + l.ascent;
-    size_t i = 0;
-    while (i < line.text.size()) {
-      size_t j = i;
-      while (j < line.text.size() && line.fonts[j] == line.fonts[i]) ++j;
-      if (line.fonts[i] < 0) {
+    for (const Run& run : runs[li]) {
+      if (line.fonts[run.from] < 0) {
         // The fallback box: a hollow rectangle as tall as a capital letter.
-        int bw = int(std::round(size * 0.6f));
+        int bw = boxWidth;
         int thick = std::max(1, size / 16);
-        for (size_t k = i; k < j; ++k) {
+        for (size_t k = run.from; k < run.to; ++k) {
           int x0 = int(x) + std::max(1, bw / 8), x1 = int(x) + bw - std::max(1, bw / 8);
           int y1 = int(baseline), y0 = int(baseline - size * 0.7f);
           for (int yy = y0; yy < y1; ++yy)
@@ -455,42 +495,24 @@ TextImage FontLibrary::render(std::string_view utf8, int boxW, int boxH, const T
               if (yy < y0 + thick || yy >= y1 - thick || xx < x0 + thick || xx >= x1 - thick) plot(xx, yy, 255);
           x += float(bw);
         }
-      } else if (TTF_Font* f = font(line.fonts[i], size)) {
-        std::string run = codepointsToUtf8(std::u32string_view(line.text).substr(i, j - i));
-        SDL_Surface* s = TTF_RenderUTF8_Blended(f, run.c_str(), white);
-        bool blank = true;
-        for (size_t k = i; k < j && blank; ++k) blank = isSpace(line.text[k]);
-        if (!s && !blank) {
-          // Never text that silently vanishes: the run is drawn as boxes and counted missing.
-          logWarning("Text: font ", faces_[size_t(line.fonts[i])]->name, " cannot draw \"", run, "\": ", TTF_GetError());
-          for (size_t k = i; k < j; ++k) line.fonts[k] = -1;
-          img.missingGlyphs += int(j - i);
-          continue;
-        }
-        if (s) {
-          SDL_Surface* conv = s->format->format == SDL_PIXELFORMAT_ARGB8888
-                                  ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-          if (conv) {
-            int top = int(std::round(baseline - TTF_FontAscent(f)));
-            int left = int(std::round(x));
-            SDL_LockSurface(conv);
-            for (int yy = 0; yy < conv->h; ++yy) {
-              auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(conv->pixels) + yy * conv->pitch);
-              for (int xx = 0; xx < conv->w; ++xx)
-                if (uint8_t a = uint8_t(row[xx] >> 24)) plot(left + xx, top + yy, a);
-            }
-            SDL_UnlockSurface(conv);
-            if (conv != s) SDL_FreeSurface(conv);
-          }
-          SDL_FreeSurface(s);
-        }
-        int tw = 0, th = 0;
-        TTF_SizeUTF8(f, run.c_str(), &tw, &th);
-        x += float(tw);
+        continue;
       }
-      i = j;
+      if (SDL_Surface* conv = run.surface) {
+        TTF_Font* f = font(line.fonts[run.from], size);
+        int top = int(std::round(baseline - (f ? TTF_FontAscent(f) : 0)));
+        int left = int(std::round(x));
+        SDL_LockSurface(conv);
+        for (int yy = 0; yy < conv->h; ++yy) {
+          auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(conv->pixels) + yy * conv->pitch);
+          for (int xx = 0; xx < conv->w; ++xx)
+            if (uint8_t a = uint8_t(row[xx] >> 24)) plot(left + xx, top + yy, a);
+        }
+        SDL_UnlockSurface(conv);
+      }
+      x += float(run.width);
     }
   }
+  freeRuns();
   if (boxW > 0)
     img.offsetX = style.hAlign == HAlign::Left ? 0 : style.hAlign == HAlign::Center ? (boxW - img.width) / 2 : boxW - img.width;
   if (boxH > 0)

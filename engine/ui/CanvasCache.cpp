@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <thread>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
@@ -15,6 +16,14 @@
 namespace eng {
 
 namespace {
+
+// Threads besides the caller's for painting `tiles` tiles: none for the few of an ordinary frame
+// (starting threads would cost more than they save), up to three for a screenful.
+size_t paintHelpers(size_t tiles) {
+  if (tiles < 128) return 0;
+  static const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  return std::min<size_t>({3, cores - 1, tiles / 128});
+}
 
 uint64_t mix(uint64_t h, uint64_t v) {
   h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
@@ -245,47 +254,69 @@ void CanvasCache::repaint() {
   const auto& cmds = now_.commands;
   const RasterVertex* verts = now_.vertices.data();
   const int* idx = now_.indices.data();
-  std::vector<uint32_t> reaching;  // commands touching the rectangle, in draw order
-  for (const PixelBox& r : rects) {
-    reaching.clear();
+  // Every tile is painted on its own from the commands reaching its rectangle, so tiles can be
+  // shared among threads: a canvas's first paint (the whole screen) then takes a fraction of the
+  // wall time, with the same pixels.
+  std::vector<std::vector<uint32_t>> reaching(rects.size());  // per rectangle, in draw order
+  struct TileJob {
+    uint32_t rect;
+    PixelBox tile;
+  };
+  std::vector<TileJob> jobs;
+  for (size_t ri = 0; ri < rects.size(); ++ri) {
+    const PixelBox& r = rects[ri];
     for (const auto& item : now_.items) {
       if (!item.box.intersects(r)) continue;
       for (uint32_t k = 0; k < item.commandCount; ++k)
-        if (cmds[item.firstCommand + k].box.intersects(r)) reaching.push_back(item.firstCommand + k);
+        if (cmds[item.firstCommand + k].box.intersects(r)) reaching[ri].push_back(item.firstCommand + k);
     }
-    // Tile by tile, from the last command that covers the tile opaquely (nothing before it shows
-    // there, and an opaque pixel is the same whatever lay beneath), or from a cleared tile.
+    // Whole tiles of the grid: a rectangle is made of them (clipped at the canvas's edge).
     for (int ty = r.y0; ty < r.y1; ty += kTile)
-      for (int tx = r.x0; tx < r.x1; tx += kTile) {
-        const PixelBox tile{tx, ty, std::min(r.x1, tx + kTile), std::min(r.y1, ty + kTile)};
-        size_t from = reaching.size();
-        while (from > 0 && !coversOpaquely(cmds[reaching[from - 1]], verts, idx, tile)) --from;
-        if (from == 0) {
-          for (int y = tile.y0; y < tile.y1; ++y)
-            std::memset(target.pixels + (size_t(y) * w + tile.x0) * 4, 0, size_t(tile.x1 - tile.x0) * 4);
-        } else {
-          --from;
-        }
-        for (size_t k = from; k < reaching.size(); ++k)
-          if (cmds[reaching[k]].box.intersects(tile)) rasterize(target, cmds[reaching[k]], verts, idx, tile);
-      }
-    // What kind of tile each one is now, for drawing the cache out.
-    for (int ty = r.y0 / kTile; ty * kTile < r.y1; ++ty)
-      for (int tx = r.x0 / kTile; tx * kTile < r.x1; ++tx) {
-        const int x0 = tx * kTile, x1 = std::min(w, x0 + kTile), y0 = ty * kTile, y1 = std::min(h, y0 + kTile);
-        bool anyOpaque = false, anyClear = false, anyPartial = false;
-        for (int y = y0; y < y1 && !anyPartial; ++y) {
-          const uint8_t* p = target.pixels + (size_t(y) * w + x0) * 4 + 3;
-          for (int x = x0; x < x1; ++x, p += 4) {
-            if (*p == 255) anyOpaque = true;
-            else if (*p == 0) anyClear = true;
-            else anyPartial = true;
-          }
-        }
-        kinds_[size_t(ty) * tilesX_ + tx] = anyPartial || (anyOpaque && anyClear) ? Partial : anyOpaque ? Opaque : Empty;
-      }
+      for (int tx = r.x0; tx < r.x1; tx += kTile)
+        jobs.push_back({uint32_t(ri), {tx, ty, std::min(r.x1, tx + kTile), std::min(r.y1, ty + kTile)}});
     texture_->markDirty({r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0});
     lastRepainted_ += uint64_t(r.x1 - r.x0) * uint64_t(r.y1 - r.y0);
+  }
+  auto paintTile = [&](const TileJob& job) {
+    const std::vector<uint32_t>& list = reaching[job.rect];
+    const PixelBox& tile = job.tile;
+    // From the last command that covers the tile opaquely (nothing before it shows there, and an
+    // opaque pixel is the same whatever lay beneath), or from a cleared tile.
+    size_t from = list.size();
+    while (from > 0 && !coversOpaquely(cmds[list[from - 1]], verts, idx, tile)) --from;
+    if (from == 0) {
+      for (int y = tile.y0; y < tile.y1; ++y)
+        std::memset(target.pixels + (size_t(y) * w + tile.x0) * 4, 0, size_t(tile.x1 - tile.x0) * 4);
+    } else {
+      --from;
+    }
+    for (size_t k = from; k < list.size(); ++k)
+      if (cmds[list[k]].box.intersects(tile)) rasterize(target, cmds[list[k]], verts, idx, tile);
+    // What kind of tile it is now, for drawing the cache out.
+    bool anyOpaque = false, anyClear = false, anyPartial = false;
+    for (int y = tile.y0; y < tile.y1 && !anyPartial; ++y) {
+      const uint8_t* p = target.pixels + (size_t(y) * w + tile.x0) * 4 + 3;
+      for (int x = tile.x0; x < tile.x1; ++x, p += 4) {
+        if (*p == 255) anyOpaque = true;
+        else if (*p == 0) anyClear = true;
+        else anyPartial = true;
+      }
+    }
+    kinds_[size_t(tile.y0 / kTile) * tilesX_ + size_t(tile.x0 / kTile)] =
+        anyPartial || (anyOpaque && anyClear) ? Partial : anyOpaque ? Opaque : Empty;
+  };
+  const size_t helpers = paintHelpers(jobs.size());
+  if (helpers == 0) {
+    for (const TileJob& job : jobs) paintTile(job);
+  } else {
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+      for (size_t j = next.fetch_add(1); j < jobs.size(); j = next.fetch_add(1)) paintTile(jobs[j]);
+    };
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+    work();
+    for (auto& t : threads) t.join();
   }
   texture_->apply();  // one change a frame: the GPU copy takes the area around this frame's rectangles
   totalRepainted_ += lastRepainted_;

@@ -18,8 +18,14 @@ inline uint32_t div255(uint32_t v) {
 // Straight-alpha "over".
 inline void blend(uint8_t* d, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
   if (a == 0) return;
+  // An opaque pixel is written without reading what lies beneath: the first paint of a canvas
+  // then streams into memory instead of waiting on every line of it.
+  if (a == 255) {
+    d[0] = uint8_t(r), d[1] = uint8_t(g), d[2] = uint8_t(b), d[3] = 255;
+    return;
+  }
   const uint32_t da = d[3];
-  if (a == 255 || da == 0) {
+  if (da == 0) {
     d[0] = uint8_t(r), d[1] = uint8_t(g), d[2] = uint8_t(b), d[3] = uint8_t(a);
     return;
   }
@@ -147,6 +153,14 @@ void paintFiltered(const RasterTarget& t, const Sampler& s, const UprightRect& q
       uint32_t c[4] = {p[0], p[1], p[2], p[3]};
       if (lut)
         for (int k = 0; k < 4; ++k) c[k] = lut[k][c[k]];
+      if (c[3] == 255) {
+        const uint8_t px[4] = {uint8_t(c[0]), uint8_t(c[1]), uint8_t(c[2]), 255};
+        for (int y = area.y0; y < area.y1; ++y) {
+          uint8_t* d = t.pixels + (size_t(y) * t.width + area.x0) * 4;
+          for (int i = 0; i < w; ++i, d += 4) std::memcpy(d, px, 4);
+        }
+        return;
+      }
       for (int y = area.y0; y < area.y1; ++y) {
         uint8_t* d = t.pixels + (size_t(y) * t.width + area.x0) * 4;
         for (int i = 0; i < w; ++i, d += 4) blend(d, c[0], c[1], c[2], c[3]);
@@ -204,7 +218,10 @@ void paintRect(const RasterTarget& t, const Sampler& s, const UprightRect& q, Pi
   if (tinted)
     for (int k = 0; k < 4; ++k) {
       const uint32_t m = q.rgba >> (8 * k) & 255;
-      for (uint32_t v = 0; v < 256; ++v) lut[k][v] = uint8_t(div255(v * m));
+      if (m == 255)
+        for (uint32_t v = 0; v < 256; ++v) lut[k][v] = uint8_t(v);
+      else
+        for (uint32_t v = 0; v < 256; ++v) lut[k][v] = uint8_t(div255(v * m));
     }
   if (filteredScale(s, du, dv)) {
     paintFiltered(t, s, q, area, du, dv, tinted ? lut : nullptr);

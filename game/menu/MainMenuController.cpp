@@ -22,6 +22,8 @@
 #include "game/menu/NewMatchPopup.h"
 #include "game/menu/UIMenuController.h"
 #include "game/services/sound/SoundController.h"
+#include "game/ui/Counting.h"
+#include "game/ui/CurrencyFly.h"
 #include "game/ui/NotEnoughCoinPopup.h"
 #include "game/ui/PanelTransition.h"
 #include "game/ui/RewardedHooks.h"
@@ -91,6 +93,26 @@ void MainMenuController::onInstanceAwake() {
     notEnoughCoinPopup_->onClaimed = [this] {
       if (buttonFreeGem_) buttonFreeGem_->setActive(false);
       InvokeCheckFreeGem();
+    };
+    // The free coins fly from the pop-up's reward to the menu's coin counter, wherever the bar
+    // sits now (a panel may have taken it).
+    softCurrencyFly_ = bind<CurrencyFly>("/Effects/SoftCurrencyFly");
+    Counting* amount = bind<Counting>("NotEnoughCoinPopup/Box/Value");
+    Counting* balance = bind<Counting>("HomeUI/TopBar/SoftCurrencyBar/Text");
+    eng::Node* icon = bind<eng::Node>("HomeUI/TopBar/SoftCurrencyBar/Icon");
+    notEnoughCoinPopup_->flyCoins = [this, amount, balance, icon](int coins, eng::Node& from, std::function<void()> landed) {
+      CurrencyFly* fly = softCurrencyFly_;
+      if (!fly) {
+        landed();
+        return;
+      }
+      fly->type = 0;
+      fly->startIcon = &from;
+      fly->startText = amount;
+      fly->destinationText = balance;
+      if (eng::ParticleSystem* burst = fly->destination)
+        if (icon) burst->node().setPosition(icon->position());
+      fly->Show(coins, false, std::move(landed));
     };
   }
 }

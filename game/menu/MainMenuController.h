@@ -22,6 +22,7 @@ class UiImage;
 
 namespace stylora {
 
+class CurrencyFly;
 class NotEnoughCoinPopup;
 
 class MainMenuController : public eng::Cloneable<MainMenuController, eng::SceneInstance<MainMenuController>>, public ProfileObserver {
@@ -94,6 +95,7 @@ private:
              *keyText_ = nullptr, *trophyText_ = nullptr;
   eng::UiImage *avatar_ = nullptr, *portrait_ = nullptr;
   NotEnoughCoinPopup* notEnoughCoinPopup_ = nullptr;
+  CurrencyFly* softCurrencyFly_ = nullptr;
   eng::TimerHandle freeGemTimer_, dailyRewardTimer_;
   bool observing_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

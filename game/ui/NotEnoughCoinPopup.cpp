@@ -137,45 +137,45 @@ void NotEnoughCoinPopup::setWatch(bool ready) {
 void NotEnoughCoinPopup::WatchAds() {
   setWatch(false);
   int amount = freeValue();
-  showRewarded(actionSource, [this, alive = alive_, amount] {
+  int source = actionSource;
+  std::string topic = topicValue ? topicValue() : std::string();
+  std::optional<int> item = itemValue ? itemValue() : std::nullopt;
+  showRewarded(actionSource, [this, alive = alive_, amount, source, topic, item] {
     if (*alive) {
       GetFreeAds();
       return;
     }
     // The pop-up has gone: what was earned is stored all the same.
-    eng::prefs().setInt(LAST_TIME_CLAIM_FREE_ADS, int(WorldTime::GetLocalUnixTime()));
-    if (GameManager* gm = GameManager::instance()) gm->softCurrencyChanged(gm->softCurrency + amount);
+    Claim(amount, source, topic, item);
   }, &node());
+}
+
+void NotEnoughCoinPopup::Claim(int amount, int source, const std::string& topic, std::optional<int> item) {
+  eng::prefs().setInt(LAST_TIME_CLAIM_FREE_ADS, int(WorldTime::GetLocalUnixTime()));
+  if (GameManager* gm = GameManager::instance()) gm->softCurrencyChanged(gm->softCurrency + amount);
+  std::vector<TrackingParameter> p{{"type", "coin"},
+                                   {"amount", amount},
+                                   {"level", GameManager::winCount()},
+                                   {"placement", rewardedPlacementName(source)}};
+  if (!topic.empty()) p.emplace_back("topic_value", topic);
+  if (item) p.emplace_back("item", *item);
+  LogTrackingEvent::LogEvent("source", p);
 }
 
 void NotEnoughCoinPopup::GetFreeAds() {
   if (claiming_) return;
   claiming_ = true;
-  eng::prefs().setInt(LAST_TIME_CLAIM_FREE_ADS, int(WorldTime::GetLocalUnixTime()));
+  int amount = freeValue();
+  Claim(amount, actionSource, topicValue ? topicValue() : std::string(), itemValue ? itemValue() : std::nullopt);
   if (onClaimed) onClaimed();
   if (shop_) shop_->setInteractable(false);
   if (close_) close_->setInteractable(false);
-  int amount = freeValue();
-  int source = actionSource;
-  std::string topic = topicValue ? topicValue() : std::string();
-  std::optional<int> item = itemValue ? itemValue() : std::nullopt;
   eng::Node* self = &node();
-  auto landed = [self, alive = alive_, amount, source, topic, item] {
-    std::vector<TrackingParameter> p{{"type", "coin"},
-                                     {"amount", amount},
-                                     {"level", GameManager::winCount()},
-                                     {"placement", rewardedPlacementName(source)}};
-    if (!topic.empty()) p.emplace_back("topic_value", topic);
-    if (item) p.emplace_back("item", *item);
-    LogTrackingEvent::LogEvent("source", p);
+  auto landed = [self, alive = alive_] {
     if (*alive && self->activeSelf()) stylora::ClosePanel(*self, 0.4f);
   };
-  if (flyCoins) {
-    flyCoins(amount, rewardImage_ ? *rewardImage_ : node(), landed);
-  } else {
-    if (GameManager* gm = GameManager::instance()) gm->softCurrencyChanged(gm->softCurrency + amount);
-    landed();
-  }
+  if (flyCoins) flyCoins(amount, rewardImage_ ? *rewardImage_ : node(), landed);
+  else landed();
 }
 
 void NotEnoughCoinPopup::ShowShopPanel() {

@@ -2,8 +2,9 @@
 // The coin-shortage pop-up and its free-coin offer: a rewarded video for the first free offer's
 // coins, once per cooldown. Opened because coins ran short (`isAuto`, with a way to the shop) or
 // as a plain free-coin offer (the menu's free-coin button). The screen that holds it plugs in how
-// its shop opens, how its panels close and where the coins fly; unplugged, the coins are credited
-// at once and the pop-up closes itself.
+// its shop opens, how its panels close and where the coins fly. The coins are credited (and the
+// "source" event logged) the moment the reward is granted, so nothing is lost if the screen goes
+// during the flight; the flight only shows them landing, and unplugged the pop-up simply closes.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,8 +39,8 @@ public:
   // Plugged in by the screen that holds the pop-up.
   std::function<void()> openShop;
   std::function<void(eng::Node& panel)> closePanel;
-  // Flies `amount` coins from the pop-up to the balance and calls `landed` on arrival (the balance
-  // is credited by the flight). Unset: credited at once.
+  // Shows `amount` coins (already credited) flying from the pop-up's reward picture to the balance
+  // and calls `landed` on arrival. Unset: the pop-up closes at once.
   std::function<void(int amount, eng::Node& from, std::function<void()> landed)> flyCoins;
   // The menu hides its free-coin button and restarts its check after a claim.
   std::function<void()> onClaimed;
@@ -54,6 +55,9 @@ public:
   void ShowShopPanel();
   void ClosePanel();
   void GetFreeAds();
+  // What a granted free-coin reward stores, whether or not a pop-up is still there to show it: the
+  // claim time, the coins, and the "source" event.
+  static void Claim(int amount, int actionSource, const std::string& topic, std::optional<int> item);
   void CheckButton();
   void GetRemainTime();
   // Seconds until the next free offer (0 or less: available).

@@ -188,3 +188,37 @@ TEST_F(AudioTest, ThePlayLogListsWhatPlayedInOrderMarkingMutedMusicAndMissingSou
   EXPECT_EQ(got, (std::vector<std::string>{"music:bgm_menu", "sound:sfx_tap", "sound:no_such_sound missing",
                                            "stop-music:", "music:bgm_menu muted"}));
 }
+
+// What the game does at start: the mixer loads off the main thread after the frame that first
+// asked, and what was asked meanwhile is heard once the device is up (unless it was taken back).
+TEST_F(AudioTest, AWantedDeviceOpensAfterTheFrameAndPlaysWhatWasAskedMeanwhile) {
+  auto& a = audio();
+  a.openWhenNeeded();
+  auto openByPolling = [&a] {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!a.deviceOpen() && a.opening() && std::chrono::steady_clock::now() < deadline) {
+      a.pollOpen();
+      std::this_thread::yield();
+    }
+    return a.deviceOpen();
+  };
+
+  a.playMusic("bgm_menu");
+  EXPECT_EQ(a.playSound("sfx_tap"), -1) << "the call never waits for the mixer";
+  EXPECT_FALSE(a.deviceOpen());
+  EXPECT_TRUE(a.opening());
+  ASSERT_TRUE(openByPolling());
+  EXPECT_TRUE(Mix_PlayingMusic()) << "the music asked for before the device was up";
+  EXPECT_GE(Mix_Playing(-1), 1) << "the effect asked for before the device was up";
+
+  a.close();
+  a.playMusic("bgm_menu");
+  a.stopMusic();
+  a.setSoundMuted(true);
+  a.playSound("sfx_tap");
+  a.setSoundMuted(false);
+  a.playSound("sfx_coin");
+  ASSERT_TRUE(openByPolling());
+  EXPECT_FALSE(Mix_PlayingMusic()) << "music stopped before the device was up stays stopped";
+  EXPECT_EQ(Mix_Playing(-1), 1) << "a muted effect is not replayed, the later one is";
+}

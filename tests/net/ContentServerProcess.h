@@ -22,7 +22,8 @@ public:
   ~ContentServerProcess() { stop(); }
 
   // True once the server printed "listening on http://HOST:PORT/" (within a few seconds).
-  bool start(const std::filesystem::path& root) {
+  // `extraArgs` are further flags (the fault drills: "--delay-ms", "1500", "--down-paths", "/x/*").
+  bool start(const std::filesystem::path& root, const std::vector<std::string>& extraArgs = {}) {
     int fds[2];
     if (::pipe(fds) != 0) return false;
     pid_ = ::fork();
@@ -32,8 +33,9 @@ public:
       ::dup2(devnull, STDERR_FILENO);
       ::close(fds[0]);
       std::string bin = binary(), rootArg = root.string();
-      std::vector<const char*> argv = {bin.c_str(), "--root", rootArg.c_str(), "--host", "127.0.0.1", "--port", "0",
-                                       nullptr};
+      std::vector<const char*> argv = {bin.c_str(), "--root", rootArg.c_str(), "--host", "127.0.0.1", "--port", "0"};
+      for (const auto& a : extraArgs) argv.push_back(a.c_str());
+      argv.push_back(nullptr);
       ::execv(bin.c_str(), const_cast<char* const*>(argv.data()));
       ::_exit(127);
     }

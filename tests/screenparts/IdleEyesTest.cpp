@@ -40,7 +40,7 @@ struct Face {
 
     // Fields first, then the node, as a scene file wakes a component.
     auto b = std::make_unique<EyeBlink>();
-    b->load({{"eyeBlink", "Eyes/Lids"}, {"face", "Lens"},
+    b->load({{"eyeBlink", "Eyes/Lids"},
              {"repeatOne", spread ? nlohmann::json{1, 3} : nlohmann::json{2, 2}},
              {"repeatTime", spread ? nlohmann::json{0.5, 2.5} : nlohmann::json{1, 1}},
              {"duration", 0.2}});
@@ -182,7 +182,7 @@ TEST(IdleEyes, TheOpeningFollowsTheLensWhereverAndHoweverTheWardrobeShowsIt) {
   float maxLid = 0.f;
   face.run(1.4f, [&] { maxLid = std::max(maxLid, face.blink->lidAlpha()); });  // the first burst
   EXPECT_GT(maxLid, 0.2f);
-  EXPECT_LE(maxLid, 0.25f + 1e-6f) << "a lid never shows more than the face it closes";
+  EXPECT_LE(maxLid, 0.25f + 1e-6f) << "a lid never shows more than the eye it closes (the motion's lens)";
   lens->setColor({1, 1, 1, 1});
 
   // Every glance and the stop come back to the lens's new place, not to where it woke.

@@ -175,3 +175,25 @@ TEST_F(TextTest, ACutFontFileIsALogLineAndBoxesNeverVanishingText) {
   ASSERT_TRUE(lib().loadDefaults());
   EXPECT_GT(cutsThatOpened, 0) << "no cut file opened: the case tests nothing";
 }
+
+// A line is measured word by word for wrapping but drawn in one piece, which can come out wider:
+// the picture must still hold its last letter whole (each of these ends in a letter whose ink
+// stops short of its advance, so a cut shows as ink in the last column).
+TEST_F(TextTest, TheLastLetterOfALineIsNeverCutAtThePicturesEdge) {
+  TextStyle style;
+  style.fontSize = 34;
+  for (const char* text : {"Dress up · Make up · Win", "Phối đồ · Trang điểm · Chiến thắng", "Habille-toi · Maquille-toi · Gagne",
+                           "Tap Play to start your first match"}) {
+    SCOPED_TRACE(text);
+    for (HAlign align : {HAlign::Left, HAlign::Center}) {
+      style.hAlign = align;
+      TextImage img = lib().render(text, 700, 60, style);
+      ASSERT_FALSE(img.empty());
+      int lastInk = -1;
+      for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x)
+          if (img.rgba[(size_t(y) * img.width + x) * 4 + 3] > 0) lastInk = std::max(lastInk, x);
+      EXPECT_LT(lastInk, img.width - 1) << "ink reaches the picture's last column: the last letter is cut";
+    }
+  }
+}

@@ -169,7 +169,9 @@ void TrophyAnim::Reach() {
 
 // ---------------------------------------------------------------- ChestOpenAnimation
 
-void ChestOpenAnimation::fields(eng::FieldList& f) { f("PreviewIdlePS", PreviewIdlePS), f("ItemFly", ItemFly); }
+void ChestOpenAnimation::fields(eng::FieldList& f) {
+  f("PreviewIdlePS", PreviewIdlePS), f("ItemFly", ItemFly), f("lostRowShift", lostRowShift);
+}
 
 bool ChestOpenAnimation::onAnimationEvent(std::string_view function, std::optional<int>) {
   if (function == "PlayParticle") return PlayParticle(), true;
@@ -196,7 +198,13 @@ void ChestOpenAnimation::ItemFlyOut() {
     if (eng::Node* n = group->find(keyPart)) n->setActive(win);
   if (panel)
     for (const char* part : {"Pieces/SoftRewardText", "Pieces/SoftIcon"})
-      if (eng::Node* n = panel->node().find(part)) n->setActive(true);
+      if (eng::Node* n = panel->node().find(part)) {
+        n->setActive(true);
+        // Without the key beside them the coins take the middle of the row.
+        if (!win && !shifted_)
+          if (auto* rt = n->getComponent<eng::RectTransform>()) rt->setAnchoredX(rt->anchoredPosition().x + lostRowShift);
+      }
+  shifted_ = shifted_ || !win;
   trigger(group, win ? "Win" : "Lost");
 }
 

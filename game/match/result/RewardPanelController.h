@@ -93,12 +93,17 @@ class ChestOpenAnimation : public eng::Cloneable<ChestOpenAnimation>, public eng
 public:
   std::string PreviewIdlePS = "Glow";
   std::string ItemFly = "/Canvas/RewardPanel/Pieces/RewardButtonGroup";
+  // Set in the scene: how far the coin row moves to the middle when no key sits beside it.
+  float lostRowShift = 0.f;
 
   void PlayParticle();
   void ItemFlyOut();
 
   bool onAnimationEvent(std::string_view function, std::optional<int> intArg) override;
   void fields(eng::FieldList& f) override;
+
+private:
+  bool shifted_ = false;
 };
 
 // What the panel needs from the rest of the match; unset entries take the match's own (scoring,

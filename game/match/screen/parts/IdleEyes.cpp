@@ -107,6 +107,7 @@ void EyeMotion::onAwake() {
     rest_ = placed_ = eye_->localPosition();
     eyeRenderer_ = eye_->getComponent<eng::SpriteRenderer>();
   }
+  if (blink_ && eyeRenderer_) blink_->followFace(eyeRenderer_);
   from_ = to_ = rest_;
   showSocket(true);
 }

@@ -30,6 +30,12 @@ public:
   // One burst now (the eye motion blinks as it looks back); ignored while a burst runs.
   void StartBurst();
 
+  // The picture the lid never shows more than, when the scene named none: the eye motion beside it
+  // hands over its lens.
+  void followFace(eng::ColorTarget* face) {
+    if (!face_) face_ = face;
+  }
+
   bool burstRunning() const { return blinksLeft_ > 0; }
   float lidAlpha() const;
   eng::ColorTarget* lid() const { return lid_; }
