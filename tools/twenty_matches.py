@@ -56,6 +56,16 @@ TAB = "Canvas/DressUpTab/Scroll/Content/"
 
 
 def match_steps(n):
+    steps = _match_steps(n)
+    if n != 1:
+        return steps
+    # The first match is the guided one: its hints replace the free play.
+    begin = steps.index("wait-tappable Canvas/PreviewButton 20")
+    end = steps.index("tap Canvas/SubmitButton") + 1
+    return steps[:begin] + guided_first_match() + steps[end:]
+
+
+def _match_steps(n):
     """One match as a player plays it, with the look submit asks for and no more: a free dress (and
     free shoes), or a free top and bottom, then a free hair style. Taps that depend on the match
     (the task's tabs, the key of a win, a pop-up) are tap-if lines; the written script replaces
@@ -98,6 +108,64 @@ def match_steps(n):
     ] + [f"tap-if {p} 1" for p in MENU_POPUPS] + [
         f"wait-tappable {START} 40",
         f"dump-prefs prefs_{n}.json",
+    ]
+
+
+def guided_first_match():
+    """The guided first match: each hint in turn (a dress, shoes, the make-up mode's hair, a lipstick
+    painted across the lips, lenses, preview, submit), as a new player follows them."""
+    guide = "Canvas/Tutorial/Guide/"
+    MK = "Canvas/MakeUpTab/Scroll/Content/"
+    return [
+        f"wait-for {guide}DressTab 20",
+        f"wait-tappable {TAB}DressSet",
+        f"tap {TAB}DressSet",
+        f"wait-for {guide}ItemChoice 5",
+        # The hint comes before the strip has slid back with the tab's items.
+        "wait 1",
+        "tap-first " + FREE_CELL,
+        f"wait-for {guide}NextTab 5",
+        f"wait-tappable {TAB}Shoes",
+        f"tap {TAB}Shoes",
+        f"wait-for {guide}ItemChoice 5",
+        # The hint comes before the strip has slid back with the tab's items.
+        "wait 1",
+        "tap-first " + FREE_CELL,
+        f"wait-for {guide}MakeUpButton 5",
+        "wait-tappable Canvas/MakeUpButton",
+        "tap Canvas/MakeUpButton",
+        f"wait-for {guide}ItemChoice 5",
+        # The hint comes before the strip has slid back with the tab's items.
+        "wait 1",
+        "tap-first " + FREE_CELL,
+        f"wait-for {guide}NextTab 5",
+        f"wait-tappable {MK}Lips",
+        f"tap {MK}Lips",
+        f"wait-for {guide}ItemChoice 5",
+        # The hint comes before the strip has slid back with the tab's items.
+        "wait 1",
+        "tap-first " + FREE_CELL,
+        f"wait-for {guide}PaintLips 5",
+        "wait-for Canvas/MakeupTool/Picture 5",
+        # The brush lands up and to the left of the finger: this stroke runs across the lips.
+        "press Canvas/MakeupTool/Picture",
+    ] + [f"move {x} 756" for x in range(360, 481, 20)] + [
+        "release",
+        "expect-pref TUTORIAL_LIP 1",
+        f"wait-for {guide}LensTab 5",
+        f"wait-tappable {MK}Lens",
+        f"tap {MK}Lens",
+        f"wait-for {guide}ItemChoice 5",
+        # The hint comes before the strip has slid back with the tab's items.
+        "wait 1",
+        "tap-first " + FREE_CELL,
+        f"wait-for {guide}PreviewButton 5",
+        "wait-tappable Canvas/PreviewButton",
+        "tap Canvas/PreviewButton",
+        f"wait-for {guide}SubmitButton 5",
+        "wait-tappable Canvas/SubmitButton",
+        "tap Canvas/SubmitButton",
+        "expect-pref IS_TUT_DONE 1",
     ]
 
 
@@ -212,10 +280,11 @@ def final_script(rows, drawn_win, seed, outcomes):
     """The probe's lines with each tap-if replaced by what it did (outcomes, in order), the dumps by
     plain checks; the frames between taps stay the same, so the run repeats the probe's draws."""
     out = [
-        "# Twenty matches from a fresh install through the real screens: the menu's Play, the",
-        "# new-match pop-up, the wardrobe's strip (the first free items of only what submit asks for,",
-        "# so every win is one the win-rate control forced), preview, submit, the grading and the",
-        "# result panel, home. After each match the profile holds what the rules pay for it.",
+        "# Twenty matches from a fresh install through the real screens: the guided first match, then",
+        "# 19 normal ones: the menu's Play, the new-match pop-up, the wardrobe's strip (the first free",
+        "# items of only what submit asks for, so every win is one the win-rate control forced),",
+        "# preview, submit, the grading and the result panel, home. After each match the profile",
+        "# holds what the rules pay for it.",
         f"# Written by tools/twenty_matches.py for --seed {seed} (which checked each match against the",
         "# rules first); run it again when a change moves the seed's draws.",
         f"# Match 1 is the first-time forced win; match {drawn_win} is a win the control drew.",
