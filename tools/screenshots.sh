@@ -48,7 +48,8 @@ for lang in $langs; do
   dir="$out/$lang"
   mkdir -p "$dir"
   rm -f "$dir"/*.png
-  # A first launch: the boot screen, the menu's hint, the new-match pop-up, the cover, the match.
+  # A first launch: the boot screen, the menu's hint, the new-match pop-up, the cover, the match
+  # with the strip's second dress tapped on.
   play "first-$lang" <<EOF || status=1
 set-pref LANGUAGE string $lang
 wait 1.2
@@ -65,6 +66,8 @@ wait-for Transistion/Cover 5
 wait 0.8
 screenshot $dir/04-transition-cover.png
 wait 6
+tap-at 232 1250
+wait 1
 screenshot $dir/05-match.png
 EOF
   # A returning player with five wins: the topic unlock, the menu, the shop and the menu's pop-ups.

@@ -71,8 +71,14 @@ void NotEnoughCoinPopup::layout() {
     if (auto* rt = eng::RectTransform::of(*box_)) rt->setSizeDelta({rt->sizeDelta().x, isAuto ? autoHeight : offerHeight});
   if (watch_)
     if (auto* rt = eng::RectTransform::of(watch_->node())) rt->setAnchoredY(isAuto ? autoWatchY : offerWatchY);
+  // Without a free offer in the settings there is nothing to watch for: the pop-up is only the
+  // way to the shop (or a plain notice).
+  const bool offer = firstFree() != nullptr;
   if (shop_) shop_->node().setActive(isAuto);
-  if (or_) or_->setActive(isAuto);
+  if (or_) or_->setActive(isAuto && offer);
+  for (eng::Node* n : {watch_ ? &watch_->node() : nullptr, value_ ? &value_->node() : nullptr,
+                       remain_ ? &remain_->node() : nullptr, rewardImage_})
+    if (n) n->setActive(offer);
 }
 
 void NotEnoughCoinPopup::onEnable() {

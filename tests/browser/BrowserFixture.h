@@ -16,6 +16,7 @@
 #include "game/match/browser/ItemScrollView.h"
 #include "game/match/browser/LockTooltip.h"
 #include "game/match/browser/TypeTabs.h"
+#include "game/match/flow/MatchSeams.h"
 #include "game/match/purchase/HireTimeLeft.h"
 #include "game/match/purchase/ItemPurchase.h"
 #include "game/match/purchase/PopupBuyAds.h"

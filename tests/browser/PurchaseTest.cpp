@@ -264,3 +264,33 @@ TEST_F(Purchase, ARewardThatLandsAfterTheMatchEndedIsStillStored) {
 
 }  // namespace
 }  // namespace browser_test
+
+namespace browser_test {
+namespace {
+
+TEST_F(Purchase, WithoutAFreeOfferTheCoinPopUpOnlyLeadsToTheShop) {
+  startWithScreen(101);
+  auto* fc = stylora::FirebaseController::instance();
+  ASSERT_FALSE(fc->packageDetail.free_data.empty()) << "the built-in settings hold a free offer";
+  struct Case {
+    bool offer;
+  };
+  const auto saved = fc->packageDetail.free_data;
+  for (const Case c : {Case{true}, Case{false}}) {
+    SCOPED_TRACE(c.offer ? "with an offer" : "without one");
+    fc->packageDetail.free_data = c.offer ? saved : decltype(saved){};
+    eng::prefs().setInt(stylora::GameManager::SOFT_CURRENCY, 10);
+    startWithScreen(101);
+    offerShoes(100);
+    tryOn(coinItem);
+    buy();
+    ASSERT_TRUE(coinPopup()->activeSelf());
+    for (const char* part : {"Box/WatchButton", "Box/Value", "Box/RewardImage", "Box/Or"})
+      EXPECT_EQ(shown(coinPopup()->find(part)), c.offer) << part;
+    EXPECT_TRUE(shown(coinPopup()->find("Box/ShopButton")));
+  }
+  fc->packageDetail.free_data = saved;
+}
+
+}  // namespace
+}  // namespace browser_test

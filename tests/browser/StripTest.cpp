@@ -322,3 +322,52 @@ TEST_F(Strip, ATypeWithoutALevelEntryIsOpenAndSaysSo) {
 
 }  // namespace
 }  // namespace browser_test
+
+namespace browser_test {
+namespace {
+
+TEST_F(Strip, ALockedTryOnLocksThePreviewUntilItIsBoughtOrAFreeItemIsChosen) {
+  startWithScreen(101);
+  eng::Node* preview = node("Canvas/PreviewButton");
+  ASSERT_TRUE(preview) << "the match screen has its preview button";
+  auto& items = wardrobe->itemData[T::DressSet];
+  items.resize(3);
+  items[0].price = 0;
+  items[1].price = 80, items[1].price_unit = 1;
+  open(T::DressSet);
+  auto previewOpen = [&] {
+    return preview->getComponent<eng::Button>()->interactable() && !shown(preview->find("Lock"));
+  };
+  tap(cell(items[1].id));
+  EXPECT_FALSE(previewOpen());
+  popup->ClosePopup();
+  advance(0.5);
+  tap(cell(items[0].id));
+  EXPECT_TRUE(previewOpen()) << "a free item is on";
+  tap(cell(items[1].id));
+  EXPECT_FALSE(previewOpen());
+  popup->buyButton()->click();
+  settleAll();
+  EXPECT_TRUE(previewOpen()) << "bought";
+}
+
+TEST_F(Strip, DuringTheFirstMatchTheTaughtTypesReportTheirTaps) {
+  eng::prefs().setInt("IS_TUT_DONE", 0);
+  startWithScreen(101);
+  std::vector<int> reported;
+  stylora::matchSeams().tutorialCellTapped = [&](int type) { reported.push_back(type); };
+  for (int type : {T::DressSet, T::Bag}) {
+    open(type);
+    const int id = wardrobe->itemData[type][0].id;
+    tap(cell(id));
+    EXPECT_EQ(wardrobe->idItemSelected[type], id);
+    // The worn cell takes no tap during the first match: a second tap leaves the item on.
+    tap(cell(id));
+    EXPECT_EQ(wardrobe->idItemSelected[type], id);
+  }
+  EXPECT_EQ(reported, std::vector<int>{T::DressSet}) << "only the taught types";
+  stylora::matchSeams().tutorialCellTapped = nullptr;
+}
+
+}  // namespace
+}  // namespace browser_test

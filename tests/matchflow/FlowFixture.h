@@ -24,6 +24,7 @@
 #include "engine/store/PrefStore.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
+#include "engine/ui/WidgetBuild.h"
 #include "engine/ui/Widgets.h"
 #include "game/boot/BootComponents.h"
 #include "game/boot/SortingLayers.h"
@@ -35,7 +36,11 @@
 #include "game/judging/competitor/CompetitorModel.h"
 #include "game/judging/scoring/ScoreController.h"
 #include "game/judging/scoring/WinRateController.h"
+#include "game/match/browser/ItemScrollView.h"
 #include "game/match/flow/GameController.h"
+#include "game/match/makeup/DrawController.h"
+#include "game/match/tutorial/TutorialGameplay.h"
+#include "game/match/result/ResultModule.h"
 #include "game/match/flow/MatchSeams.h"
 #include "game/match/screen/UIController.h"
 #include "game/match/screen/parts/ScreenParts.h"
@@ -62,7 +67,11 @@ inline void registerOnce() {
     stylora::registerGameUiComponents();
     stylora::registerBootComponents();
     stylora::registerItemControllerComponent();
+    stylora::registerBrowserComponents();
     stylora::registerCompetitorComponents();
+    stylora::registerMakeupComponents();
+    stylora::registerTutorialComponents();
+    stylora::registerResultModule();
     stylora::registerMatchFlowComponents();
     stylora::registerMatchScreenComponents();
     stylora::registerScreenPartComponents();
@@ -144,6 +153,9 @@ protected:
     if (beforeScene) beforeScene();
     ASSERT_TRUE(eng::scenes().loadScene("GamePlay"));
     frame();
+    // A room of the scene that this fixture does not build would silently leave its nodes inert
+    // (an unbuilt overlay even takes every tap).
+    for (const auto& l : log) EXPECT_EQ(l.find("Unknown component type"), std::string::npos) << l;
     flow = GameController::instance();
     ui = UIController::instance();
     wardrobe = ItemController::instance();
@@ -173,6 +185,12 @@ protected:
   }
   static void advance(double seconds) {
     for (double t = 0; t < seconds - 1e-9; t += 1.0 / 60) frame();
+  }
+
+  // Game time until `done` holds, at most `seconds`.
+  static bool advanceUntil(const std::function<bool()>& done, double seconds) {
+    for (double t = 0; t < seconds && !done(); t += 1.0 / 60) frame();
+    return done();
   }
 
   void wear(int itemId) {
@@ -217,13 +235,12 @@ protected:
     auto* b = n ? n->getComponent<eng::Button>() : nullptr;
     return b && b->interactable();
   }
-  // A finger's tap as the button sees it (the tap itself is the input tests' business).
+  // A finger's tap at the widget's centre, through the screen's raycast: whatever lies on top
+  // there takes it.
   void tap(const std::string& path) {
     eng::Node* n = node(path);
-    ASSERT_TRUE(n) << path;
-    auto* b = n->getComponent<eng::Button>();
-    ASSERT_TRUE(b) << path;
-    if (b->interactable()) b->click();
+    ASSERT_TRUE(n && n->activeInHierarchy()) << path << " is not on screen";
+    eng::tapAt(eng::designCentre(*n));
     frame();
   }
   int pref(const char* key) const { return eng::prefs().getInt(key, 0); }

@@ -84,8 +84,9 @@ TEST_F(FlowTest, ASecondTapOnSubmitDuringItsShrinkGradesAndPaysNothingMore) {
   auto* score = stylora::ScoreController::instance();
   EXPECT_EQ(events("items_submitted").size(), 1u);
   EXPECT_EQ(pref("COLLECT_XXX_POINTS"), pointsBefore + int(score->playerScore));
-  advance(8);
-  advance(1.5);
+  // Through the countdown, the competitor and the grading show to the winner: one match.
+  EXPECT_TRUE(advanceUntil([this] { return flow->phase() == Phase::Finished; }, 40));
+  advance(1.0);
   EXPECT_EQ(pref("COMPLETE_XXX_MATCHES"), 1);
 }
 
@@ -157,8 +158,8 @@ TEST_F(FlowTest, PicturesLateByMoreThanTenSecondsOpenTheLostConnectionPopupAndTh
   advance(0.1);
   EXPECT_EQ(flow->phase(), Phase::Grading);
   EXPECT_FALSE(visible("Canvas/CompetitorLoading"));
-  advance(1.1);
-  EXPECT_EQ(pref("COMPLETE_XXX_MATCHES"), 1) << "no winner after the retry";
+  EXPECT_TRUE(advanceUntil([this] { return flow->phase() == Phase::Finished; }, 40)) << "no winner after the retry";
+  EXPECT_EQ(pref("COMPLETE_XXX_MATCHES"), 1);
 }
 
 TEST_F(FlowTest, BackFromTheLostConnectionAndSubmittingAgainCountsTheMatchOnce) {
@@ -251,6 +252,7 @@ TEST_F(FlowTest, TheFirstMatchWithoutTheGuidedTutorialFinishesItAtTheFirstSubmit
   eng::prefs().setInt("IS_TUT_DONE", 0);
   eng::prefs().setInt("FIRST_TIME_PLAYGAME", 0);
   startMatch();
+  stylora::matchSeams().startTutorial = nullptr;  // the scene's guided match taken out
   advance(2.2);
   EXPECT_EQ(flow->phase(), Phase::Dressing) << "no tutorial to wait 3 s for";
   dressAndPreview();

@@ -552,6 +552,7 @@ void setPreviewButtonEnabled(bool on) {
 
 }  // namespace stylora
 
+#include "game/match/browser/ItemUnlockedList.h"
 #include "game/match/browser/TypeTabs.h"
 
 namespace stylora {
@@ -560,6 +561,7 @@ void registerBrowserComponents() {
   eng::registerComponentType<ItemCell>("ItemCell");
   eng::registerComponentType<TypeController>("TypeController");
   eng::registerComponentType<TypeTabs>("TypeTabs");
+  eng::registerComponentType<ItemUnlockedList>("ItemUnlockedList");
   eng::registerComponentType<LockTooltip>("LockTooltip");
   eng::registerComponentType<HireTimeLeft>("HireTimeLeft");
   eng::registerComponentType<PopupBuyAds>("PopupBuyAds");

@@ -32,6 +32,7 @@
 #include "game/judging/scoring/WinRateController.h"
 #include "game/match/flow/MatchRecords.h"
 #include "game/match/flow/MatchSeams.h"
+#include "game/match/purchase/ItemPurchase.h"
 #include "game/match/screen/UIController.h"
 #include "game/match/screen/parts/IdleEyes.h"
 #include "game/match/screen/parts/ScreenParts.h"
@@ -541,7 +542,11 @@ void GameController::lostConnection() {
     else ShowPanel(*p);
   }
   if (eng::Node* l = find(competitorLoadingPath)) l->setActive(false);
-  if (UIController* ui = UIController::instance()) ui->SlideBackButton(48.f, true);
+  if (UIController* ui = UIController::instance()) {
+    // The way back to editing sits over the pop-up's backdrop, which would take its taps.
+    ui->BringBackButtonToFront();
+    ui->SlideBackButton(ui->backNoticeX, true);
+  }
 }
 
 void GameController::RetryScoreCounting() {
@@ -551,7 +556,7 @@ void GameController::RetryScoreCounting() {
     if (UIController* ui = UIController::instance()) ui->ClosePanel(*p);
     else ClosePanel(*p, 0.2f);
   }
-  if (UIController* ui = UIController::instance()) ui->SlideBackButton(-48.f, false);
+  if (UIController* ui = UIController::instance()) ui->SlideBackButton(ui->backNoticeHiddenX, false);
   ScoreCounting();
 }
 
@@ -677,6 +682,19 @@ void GameController::onHardCurrencyChanged(int value) {
 void GameController::onMatchKeys(int key) {
   for (size_t i = 0; i < keyAvailablePaths.size(); ++i)
     if (eng::Node* k = find(keyAvailablePaths[i])) k->setActive(int(i) < key);
+}
+
+void GameController::BuyItem(int itemIndex, int price, int priceUnit, ItemCellView* itemViewsHolder) {
+  purchase::BuyItem(itemIndex, price, priceUnit, itemViewsHolder);
+}
+void GameController::WatchAds() { purchase::WatchAds(); }
+void GameController::HireItem(const Item& item) {
+  if (ItemController* ic = ItemController::instance()) purchase::HireItem(ic->typeID, item);
+}
+const Item* GameController::GetItemData() const { return purchase::GetItemData(); }
+int64_t GameController::GetDateTimeItem(int itemIndex) const { return purchase::GetDateTimeItem(itemIndex); }
+void GameController::GetSprite(int itemIndex, std::function<void()> onCompleted) {
+  purchase::GetSprite(itemIndex, std::move(onCompleted));
 }
 
 void registerMatchFlowComponents() {

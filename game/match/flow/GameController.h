@@ -33,6 +33,8 @@ class UiImage;
 
 namespace stylora {
 
+class ItemCellView;
+
 class GameController : public eng::Cloneable<GameController, eng::SceneInstance<GameController>>,
                        public ProfileObserver {
 public:
@@ -90,6 +92,13 @@ public:
   void SetPriceSaveItem();
   void SetPriceHireItem();
   void GetFirstType();
+  // Buying and hiring the item on offer; the purchase room (ItemPurchase.h) does the work.
+  void BuyItem(int itemIndex, int price, int priceUnit, ItemCellView* itemViewsHolder);
+  void WatchAds();
+  void HireItem(const Item& item);
+  const Item* GetItemData() const;
+  int64_t GetDateTimeItem(int itemIndex) const;
+  void GetSprite(int itemIndex, std::function<void()> onCompleted);
   // The player is back to editing (the preview's back button): the next submit is a new look.
   void BackToEditing();
   // The player model's idle eyes: stopped at submit and while the makeup tool is dragged.

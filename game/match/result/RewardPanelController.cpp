@@ -400,6 +400,10 @@ void RewardPanelController::CollectCurrencyReward() {
   int amount = baseReward();
   // Granted at the tap: the flight below only shows it.
   reward::CreditCoins({amount, placement(), topicName(), GameManager::winCount()});
+  // The counter told of the credit holds the old balance until the coins land on it.
+  if (eng::Node* text = findInScene(currencyBar + "/Coin/Text"))
+    if (auto* counter = text->getComponent<Counting>())
+      counter->SetValue((GameManager::instance() ? GameManager::instance()->softCurrency : 0) - amount);
   if (eng::Node* b = piece("RewardButtonGroup/RewardSoftButton")) b->setActive(false);
   if (softCurrencyFly_ && softCurrencyFly_->startIcon) {
     eng::Node* icon = softCurrencyFly_->startIcon;

@@ -17,6 +17,7 @@
 #include "game/data/loading/LoadData.h"
 #include "game/data/profile/GameManager.h"
 #include "game/data/settings/FirebaseController.h"
+#include "game/match/browser/TypeTabs.h"
 #include "game/match/flow/GameController.h"
 #include "game/match/flow/MatchSeams.h"
 #include "game/match/screen/parts/ScreenParts.h"
@@ -261,10 +262,21 @@ void UIController::ChangeTypeScroll() {
 
 void UIController::SetInteracbleTypeButton(bool active) {
   // A tab locked by the win count stays locked whatever the browser asks.
+  if (!TypeTabs::all().empty()) {
+    TypeTabs::setAllInteractable(active);
+    return;
+  }
   for (eng::Node* tab : typeButtons()) setTappable(tab, active && !tabLocked(*tab));
 }
 
 void UIController::MarkCurrentTab(int typeID) {
+  // The tab rows tint their own tabs in their scene colours.
+  if (!TypeTabs::all().empty()) {
+    ItemController* ic = ItemController::instance();
+    Mode mode = ic ? ic->mode : Mode::DressUp;
+    for (TypeTabs* t : TypeTabs::all()) t->SetCurrentType(t->mode == mode ? typeID : -1);
+    return;
+  }
   LoadData* ld = LoadData::instance();
   std::string name;
   if (ld)
@@ -290,6 +302,8 @@ void UIController::ItemButtonMove(Strip rectIn, Strip rectOut) {
   eng::Node* out = stripNode(rectOut);
   auto bringIn = [this, in] {
     if (!in) return;
+    // A strip that was away comes in from its hidden place, whatever its prefab said.
+    if (!in->activeSelf()) setX(in, tabHiddenX);
     in->setActive(true);
     slideX(in, tabShownX, slideSeconds);
   };
@@ -555,6 +569,10 @@ void UIController::ShowNotHaveMakeupPopup() {
     return;
   }
   ShowPanel(*p);
+}
+
+void UIController::BringBackButtonToFront() {
+  if (eng::Node* back = find(backButtonPath)) back->setSiblingIndex(-1);
 }
 
 void UIController::SlideBackButton(float x, bool tappableWhenDone) {

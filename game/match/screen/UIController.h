@@ -103,6 +103,8 @@ public:
   // The match flow's competitor wait: the countdown panel shrinks away; the back button moves.
   void HideWaittingPanel();
   void SlideBackButton(float x, bool tappableWhenDone);
+  // Draws the back button over everything else on the canvas (the lost-connection pop-up).
+  void BringBackButtonToFront();
   // The tab of the current type is drawn as selected.
   void MarkCurrentTab(int typeID);
 

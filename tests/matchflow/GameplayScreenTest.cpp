@@ -1,0 +1,165 @@
+// The gameplay screen's phases on the real GamePlay scene: where each widget is and whether it
+// takes taps in editing, preview and back; the notices before a submit; the mode switch; the
+// currency bar of the reward phases.
+#include "tests/matchflow/FlowFixture.h"
+
+using namespace flow_test;
+namespace T = stylora::TypeID;
+
+namespace {
+
+struct Place {
+  const char* path;
+  bool shown;
+  float x;  // anchored x when shown or once slid away
+};
+
+void expectPlaces(const FlowTest& t, const std::vector<Place>& places, const std::function<bool(const std::string&)>& shown,
+                  const std::function<float(const std::string&)>& x) {
+  for (const Place& p : places) {
+    SCOPED_TRACE(p.path);
+    EXPECT_EQ(shown(p.path), p.shown);
+    EXPECT_NEAR(x(p.path), p.x, 0.5f);
+  }
+}
+
+class ScreenTest : public FlowTest {
+protected:
+  void expect(const std::vector<Place>& places) {
+    expectPlaces(
+        *this, places, [this](const std::string& p) { return visible(p); },
+        [this](const std::string& p) { return anchoredX(p); });
+  }
+};
+
+TEST_F(ScreenTest, PreviewLeavesOnlyTheModelSubmitAndBackAndBackToEditingRestoresTheScreen) {
+  startAndEnter();
+  wear(11901);
+  wear(10101);
+  advance(1.2);
+  expect({{"Canvas/DressUpTab", true, -70},   {"Canvas/PreviewButton", true, -90},
+          {"Canvas/CurrencyBar", true, -270}, {"Canvas/SettingButton", true, -75}, {"Canvas/ExitButton", true, 80},
+          {"Canvas/BackButton", false, -80},  {"Canvas/SubmitButton", false, 0}});
+  tap("Canvas/PreviewButton");
+  advance(1.2);
+  expect({{"Canvas/DressUpTab", false, 70},    {"Canvas/MakeUpTab", false, 70},     {"Canvas/PreviewButton", false, 90},
+          {"Canvas/CurrencyBar", false, 270},  {"Canvas/SettingButton", false, 80}, {"Canvas/ExitButton", false, -80},
+          {"Canvas/BackButton", true, 80},     {"Canvas/SubmitButton", true, 0}});
+  EXPECT_FALSE(visible("Canvas/ItemStrip"));
+  EXPECT_TRUE(tappable("Canvas/SubmitButton"));
+  EXPECT_TRUE(tappable("Canvas/BackButton"));
+  tap("Canvas/BackButton");
+  advance(1.2);
+  expect({{"Canvas/DressUpTab", true, -70},   {"Canvas/PreviewButton", true, -90},  {"Canvas/CurrencyBar", true, -270},
+          {"Canvas/SettingButton", true, -75}, {"Canvas/ExitButton", true, 80},     {"Canvas/BackButton", false, -80},
+          {"Canvas/SubmitButton", false, 0}});
+  EXPECT_TRUE(visible("Canvas/ItemStrip"));
+  EXPECT_FALSE(tappable("Canvas/SubmitButton"));
+}
+
+TEST_F(ScreenTest, BackFromPreviewInMakeUpModeReopensTheCurrentMakeUpTab) {
+  startAndEnter();
+  wear(10101);
+  tap("Canvas/MakeUpButton");
+  advance(1.2);
+  ASSERT_EQ(wardrobe->mode, stylora::Mode::MakeUp);
+  wardrobe->ChangeType(T::Lips);
+  advance(0.7);
+  tap("Canvas/PreviewButton");
+  advance(1.0);
+  tap("Canvas/BackButton");
+  advance(1.2);
+  EXPECT_EQ(wardrobe->mode, stylora::Mode::MakeUp);
+  EXPECT_EQ(wardrobe->typeID, T::Lips) << "jumped to the first make-up tab";
+  EXPECT_TRUE(visible("Canvas/MakeUpTab"));
+  EXPECT_FALSE(visible("Canvas/DressUpTab"));
+  EXPECT_TRUE(visible("Canvas/DressUpButton"));
+  EXPECT_FALSE(visible("Canvas/MakeUpButton"));
+}
+
+TEST_F(ScreenTest, ANotFullyDressedSubmitShowsTheNoticeAndItsButtonBringsTheSubmitBack) {
+  startAndEnter();
+  wear(11901);  // hair only: no dress, no top and bottom
+  advance(0.7);
+  tap("Canvas/PreviewButton");
+  advance(1.0);
+  tap("Canvas/SubmitButton");
+  advance(0.6);
+  EXPECT_TRUE(visible("Canvas/NoticePopup"));
+  EXPECT_FALSE(visible("Canvas/SubmitButton"));
+  EXPECT_FALSE(tappable("Canvas/BackButton"));
+  EXPECT_NEAR(anchoredX("Canvas/BackButton"), -48.f, 0.5f);
+  EXPECT_EQ(flow->phase(), GameController::Phase::Dressing) << "an incomplete look was submitted";
+  tap("Canvas/NoticePopup/Box/OkButton");
+  advance(0.6);
+  EXPECT_FALSE(visible("Canvas/NoticePopup"));
+  EXPECT_TRUE(visible("Canvas/SubmitButton"));
+  EXPECT_TRUE(tappable("Canvas/SubmitButton"));
+  EXPECT_TRUE(tappable("Canvas/BackButton"));
+  EXPECT_NEAR(anchoredX("Canvas/BackButton"), 48.f, 0.5f);
+}
+
+TEST_F(ScreenTest, ALookWithoutMakeUpGoesToTheMakeUpTabsAndOpensHair) {
+  startAndEnter();
+  wear(10101);
+  advance(0.7);
+  tap("Canvas/PreviewButton");
+  advance(1.0);
+  tap("Canvas/SubmitButton");
+  advance(0.6);
+  ASSERT_TRUE(visible("Canvas/NotHaveMakeupPopup"));
+  tap("Canvas/NotHaveMakeupPopup/Box/GoButton");
+  advance(1.0);
+  EXPECT_FALSE(visible("Canvas/NotHaveMakeupPopup"));
+  EXPECT_EQ(wardrobe->mode, stylora::Mode::MakeUp);
+  EXPECT_EQ(wardrobe->typeID, T::Hair);
+  EXPECT_TRUE(visible("Canvas/MakeUpTab"));
+  EXPECT_EQ(flow->phase(), GameController::Phase::Dressing);
+}
+
+TEST_F(ScreenTest, TheCurrencyBarOfTheRewardPhasesComesWithoutItsAddButtonsAndLeavesWithThem) {
+  startAndEnter();
+  bool arrived = false;
+  stylora::matchSeams().moveOnCurrencyBar([&] { arrived = true; });
+  frame();
+  EXPECT_GT(anchoredX("Canvas/CurrencyBar"), 100.f) << "it slides in from 170";
+  advance(0.6);
+  EXPECT_TRUE(arrived);
+  EXPECT_NEAR(anchoredX("Canvas/CurrencyBar"), -170.f, 0.5f);
+  for (const char* b : {"Canvas/CurrencyBar/Coin", "Canvas/CurrencyBar/Cash"}) {
+    EXPECT_FALSE(tappable(b)) << b;
+    EXPECT_FALSE(visible(std::string(b) + "/Plus")) << b;
+  }
+  bool left = false;
+  stylora::matchSeams().moveOffCurrencyBar([&] { left = true; });
+  advance(0.6);
+  EXPECT_TRUE(left);
+  EXPECT_NEAR(anchoredX("Canvas/CurrencyBar"), 170.f, 0.5f);
+  for (const char* b : {"Canvas/CurrencyBar/Coin", "Canvas/CurrencyBar/Cash"}) {
+    EXPECT_TRUE(tappable(b)) << b;
+    EXPECT_TRUE(visible(std::string(b) + "/Plus")) << b;
+  }
+}
+
+TEST_F(ScreenTest, TabsLockedByTheWinCountStayLockedWhenTheTabsAreMadeTappableAgain) {
+  eng::prefs().setInt(stylora::GameManager::WIN_COUNT, 0);
+  startAndEnter();
+  ui->SetInteracbleTypeButton(false);
+  ui->SetInteracbleTypeButton(true);
+  int locked = 0, open = 0;
+  for (eng::Node* tab : ui->typeButtons()) {
+    if (!tab->activeSelf()) continue;
+    eng::Node* lock = tab->find("Lock");
+    bool isLocked = lock && lock->activeSelf();
+    auto* b = tab->getComponent<eng::Button>();
+    ASSERT_TRUE(b) << tab->name();
+    EXPECT_EQ(b->interactable(), !isLocked) << tab->name();
+    (isLocked ? locked : open) += 1;
+  }
+  EXPECT_GT(locked, 0) << "a new player has tabs still to unlock in this task";
+  EXPECT_GT(open, 0);
+  EXPECT_FALSE(node("Canvas/DressUpTab/Scroll/Content/Accessory") && node("Canvas/DressUpTab/Scroll/Content/Accessory")->activeSelf())
+      << "the accessory group has no tab of its own";
+}
+
+}  // namespace
