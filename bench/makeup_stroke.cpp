@@ -4,7 +4,8 @@
 // other colours of the type erasing under it. Per frame:
 //  - paint_p99_ms: the frame's logic (the brush on every canvas of the type and its upload), timed
 //    against the same frame with the finger lifted (idle_p99_ms);
-//  - frame_p99_ms: logic and drawing (mask composites included) of the painting frames.
+//  - frame_p99_ms: logic and drawing (mask composites included) of the painting frames, against
+//    idle_frame_p99_ms, the same face with nothing painted.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -168,7 +169,7 @@ void BM_MakeupStroke(benchmark::State& st) {
   // Back and forth across the canvas, 40 canvas pixels a frame.
   float x = left, dir = 1.f;
   eng::input().handleEvent(mouse(SDL_MOUSEBUTTONDOWN, Match::fingerFor(colour, {x, y})));
-  std::vector<double> paint, idle, whole;
+  std::vector<double> paint, idle, whole, idleWhole;
   for (auto _ : st) {
     x += dir * 40.f;
     if (x > right || x < left) dir = -dir, x += 2 * dir * 40.f;
@@ -184,15 +185,18 @@ void BM_MakeupStroke(benchmark::State& st) {
   }
   // The same frames without a finger on the face.
   eng::input().handleEvent(mouse(SDL_MOUSEBUTTONUP, Match::fingerFor(colour, {x, y})));
-  for (int i = 0; i < 120; ++i) {
+  for (int i = 0; i < 300; ++i) {
     auto a = Clock::now();
     Match::frame();
-    idle.push_back(ms(a, Clock::now()));
+    auto b = Clock::now();
     m.render();
+    idle.push_back(ms(a, b));
+    idleWhole.push_back(ms(a, Clock::now()));
   }
   st.counters["paint_p99_ms"] = p99(paint);
   st.counters["idle_p99_ms"] = p99(idle);
   st.counters["frame_p99_ms"] = p99(whole);
+  st.counters["idle_frame_p99_ms"] = p99(idleWhole);
 }
 BENCHMARK(BM_MakeupStroke)
     ->ArgName("type")

@@ -7,8 +7,10 @@
 #                 designed waits (boot animation, timed waits, tweens) taken out by running the
 #                 game clock 1000 times faster (`--time-scale 1000`); the plain run beside it
 #   install size  the tree `cmake --install` writes (the executable and its resource pack)
-#   peak RSS      the largest resident size of a run: boot -> menu, and a match entered directly
-#                 and dressed (`start-match`, `wear`), from the kernel's accounting (/usr/bin/time)
+#   peak RSS      the largest resident size of a run, from the kernel's accounting (/usr/bin/time):
+#                 boot -> menu; boot -> menu -> a match as a player gets there (taps on the start
+#                 buttons, two items of the strip tapped on); a match entered directly and dressed
+#                 with long pieces (`start-match`, `wear`). MB are 10^6 bytes.
 #
 # Each timed command runs RUNS times (default 11) after one warm-up; the median is the figure, the
 # min and max show how noisy the machine was.
@@ -38,6 +40,20 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 cat >"$work/menu.txt" <<'EOF'
 wait-for Canvas/HomeUI/StartBtn 15
 expect-log MainMenu start-up: CheckDailyReward
+quit
+EOF
+cat >"$work/played.txt" <<'EOF'
+wait-for Canvas/HomeUI/StartBtn 15
+tap Canvas/HomeUI/StartBtn
+wait-for Canvas/NewMatchPopup/Window/StartBtn 12
+wait 0.8
+tap Canvas/NewMatchPopup/Window/StartBtn
+wait-for Canvas/PreviewButton 15
+wait 2
+tap-at 232 1250
+wait 1
+tap-at 100 1250
+wait 3
 quit
 EOF
 cat >"$work/match.txt" <<'EOF'
@@ -79,7 +95,7 @@ peak() {
   rm -rf "$work/data"
   timeout 120 /usr/bin/time -f "%M" -o "$work/rss.txt" "$game" --headless --offline --seed 1 --data-dir "$work/data" "$@" \
     >"$work/out.txt" 2>&1 || { echo "figures.sh: the run failed: $*" >&2; tail -5 "$work/out.txt" >&2; exit 1; }
-  awk -v label="$label" -v target="$target" '{ printf "%-34s %7.1f MB   target %s\n", label, $1 / 1024, target }' "$work/rss.txt"
+  awk -v label="$label" -v target="$target" '{ printf "%-34s %7.1f MB   target %s\n", label, $1 * 1024 / 1e6, target }' "$work/rss.txt"
 }
 
 echo "Stylora figures, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(git -C "$top" rev-parse --short HEAD 2>/dev/null || echo '?')"
@@ -93,4 +109,5 @@ awk -v b="$bytes" 'BEGIN { printf "%-34s %7.1f MB   target <= 25 MB\n", "install
 (cd "$work/install" && find . -type f -printf '  %-32p %s bytes\n' | sort)
 
 peak "peak RSS, boot -> menu" "-" --script "$work/menu.txt"
-peak "peak RSS, a dressed match" "<= 120 MB" --scene GamePlay --script "$work/match.txt"
+peak "peak RSS, boot -> menu -> match" "<= 120 MB" --script "$work/played.txt"
+peak "peak RSS, start-match + wear" "-" --scene GamePlay --script "$work/match.txt"

@@ -2,7 +2,8 @@
 # Writes a screenshot of every screen and pop-up of the loop in English, Chinese and Vietnamese:
 # the boot screen, the main menu (first launch with its hint, then a returning player), the topic
 # unlock, the shop, the not-enough-coin, offline and free-coin pop-ups, the new-match pop-up, the
-# transition cover, the match, and a rewarded video before and after its reward. Headless, offline, seeded: the same pictures every run.
+# transition cover, the match, its preview, the make-up notice, the countdown and the result, and a
+# rewarded video before and after its reward. Headless, offline, seeded: the same pictures every run.
 #
 #   tools/screenshots.sh [--build DIR] [--out DIR] [--langs "EN CN VN"]
 #
@@ -49,7 +50,7 @@ for lang in $langs; do
   mkdir -p "$dir"
   rm -f "$dir"/*.png
   # A first launch: the boot screen, the menu's hint, the new-match pop-up, the cover, the match
-  # with the strip's second dress tapped on.
+  # with the strip's second dress tapped on, its preview and the submit that asks for make-up first.
   play "first-$lang" <<EOF || status=1
 set-pref LANGUAGE string $lang
 wait 1.2
@@ -69,6 +70,31 @@ wait 6
 tap-at 232 1250
 wait 1
 screenshot $dir/05-match.png
+tap Canvas/PreviewButton
+wait 1
+screenshot $dir/05a-preview.png
+tap Canvas/SubmitButton
+wait 1
+screenshot $dir/05b-no-make-up.png
+EOF
+  # A match played to its result: the countdown, the grading and the reward panel.
+  play "result-$lang" <<EOF || status=1
+set-pref LANGUAGE string $lang
+set-pref FIRST_TIME_PLAYGAME int 1
+set-pref IS_TUT_DONE int 1
+wait-for Canvas/HomeUI/StartBtn 15
+start-match 101
+wait 1.5
+wear 10101
+wear 11901
+tap Canvas/PreviewButton
+wait 1
+tap Canvas/SubmitButton
+wait 1.2
+screenshot $dir/05c-countdown.png
+wait-for Canvas/RewardPanel 40
+wait 3
+screenshot $dir/05d-result.png
 EOF
   # A returning player with five wins: the topic unlock, the menu, the shop and the menu's pop-ups.
   play "menu-$lang" <<EOF || status=1
