@@ -221,7 +221,9 @@ void registerMenuComponents() {
         c->SetActionSource(11);
       }
       if (auto* ui = UIMenuController::instance()) ui->ShowPanel(*p);
-    } else return "menu-popup takes offline, free-coin or not-enough-coin";
+    } else if (which == "loading-ad") {
+      if (auto* ui = UIMenuController::instance()) ui->ShowLoadingAds();
+    } else return "menu-popup takes offline, free-coin, not-enough-coin or loading-ad";
     return "";
   });
 }
