@@ -4,7 +4,9 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/Widgets.h"
 #include "game/match/makeup/DrawController.h"
+#include "engine/input/Collider.h"
 #include "game/match/tutorial/TutorialGameplay.h"
+#include "game/match/tutorial/TutorialMakeup.h"
 #include "tests/wardrobe/MatchFixture.h"
 
 namespace match_test {
@@ -119,6 +121,74 @@ TEST_F(GuidedMatch, TheLipsStepWaitsForPaintAndTheSubmitStoresTheFlags) {
   guide->clickLens = false;
   guide->TypeClick(T::Lens);
   EXPECT_FALSE(guide->clickLens);
+}
+
+}  // namespace
+}  // namespace match_test
+
+namespace match_test {
+namespace {
+
+class MakeupHints : public MatchTest {
+protected:
+  void SetUp() override {
+    MatchTest::SetUp();
+    static bool once = [] {
+      eng::registerUiComponents();
+      stylora::registerMakeupComponents();
+      stylora::registerTutorialComponents();
+      return true;
+    }();
+    (void)once;
+    startMatch(101);
+    hints = stylora::TutorialMakeup::instance();
+    ASSERT_TRUE(hints);
+    ASSERT_EQ(hints->tutorialObject.size(), 5u);
+  }
+  eng::Node* spot(const char* type) const { return node(std::string("Canvas/Tutorial/MakeupHint/Spots/") + type); }
+  bool handShown() const { return hints->handAnim && hints->handAnim->node().activeSelf(); }
+  // What a tab tap does: the wardrobe's type change, then the hint of the new tab.
+  void openTab(int type) {
+    wardrobe->hooks.stopMakeupTutorial();
+    hints->StartTutorial(type);
+  }
+  stylora::TutorialMakeup* hints = nullptr;
+};
+
+TEST_F(MakeupHints, AHintRunsUntilTheToolTouchesItsSpotAndNeverShowsAgain) {
+  openTab(T::Lips);
+  hints->ShowHint();
+  ASSERT_TRUE(spot("Lips")->activeSelf());
+  EXPECT_TRUE(handShown());
+  EXPECT_FALSE(spot("Blush")->activeSelf());
+  // Another tab ends it; a tab without a hint shows nothing on the next cell tap.
+  openTab(T::Hair);
+  hints->ShowHint();
+  EXPECT_FALSE(spot("Lips")->activeSelf());
+  EXPECT_FALSE(handShown());
+
+  openTab(T::Lips);
+  hints->ShowHint();
+  frame();
+  // The tool's tip over the spot.
+  eng::Node& tool = eng::scenes().activeScene()->root().createChild("Tool");
+  tool.setTag("Makeup Tool");
+  auto& box = tool.addComponent<eng::BoxCollider2D>();
+  box.isTrigger = true;
+  box.size = {0.2f, 0.2f};
+  tool.setPosition(spot("Lips")->position());
+  eng::physics2d::updateContacts();
+  EXPECT_EQ(eng::prefs().getInt("TUTORIAL_LIP", 0), 1);
+  EXPECT_FALSE(spot("Lips")->activeSelf());
+  EXPECT_FALSE(handShown());
+
+  openTab(T::Lips);
+  hints->ShowHint();
+  EXPECT_FALSE(spot("Lips")->activeSelf()) << "a finished hint stays finished";
+  EXPECT_FALSE(handShown());
+  openTab(T::Eyebrows);
+  hints->ShowHint();
+  EXPECT_TRUE(spot("Eyebrows")->activeSelf()) << "each type has its own";
 }
 
 }  // namespace

@@ -506,7 +506,10 @@ void ItemScrollView::playBuyParticles(ItemCell* cell) {
   eng::Node* n = buyParticlesPath.empty() ? nullptr : node().find(buyParticlesPath);
   auto* ps = n ? n->getComponent<eng::ParticleSystem>() : nullptr;
   if (!ps) return;
-  if (cell) n->setPosition(cell->node().position());
+  if (cell) {
+    auto* rt = eng::RectTransform::of(cell->node());
+    n->setPosition(rt ? rt->worldCenter() : cell->node().position());
+  }
   ps->stop(true);
   ps->play();
 }

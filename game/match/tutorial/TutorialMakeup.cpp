@@ -120,11 +120,7 @@ void TutorialMakeup::onInstanceAwake() {
   };
   if (ItemController* ic = ItemController::instance())
     ic->hooks.stopMakeupTutorial = [] {
-      if (TutorialMakeup* t = instance()) {
-        t->StopTutorial();
-        // A type change ends the open hint until the next type's tab is opened.
-        t->isTUTDone = true;
-      }
+      if (TutorialMakeup* t = instance()) t->StopTutorial();
     };
   StopTutorial();
 }
@@ -138,7 +134,11 @@ void TutorialMakeup::StartTutorial(int typeID) {
     case TypeID::Eyeshadow: index = 2, key = eyeshadowTutorialKey; break;
     case TypeID::Lips: index = 3, key = lipTutorialKey; break;
     case TypeID::Mascara: index = 4, key = mascaraTutorialKey; break;
-    default: return;
+    default:
+      // A tab without a hint: the hint of the tab before ends with it.
+      isTUTDone = true;
+      currentTUTObject = nullptr;
+      return;
   }
   if (size_t(index) >= tutorialObject.size()) return;
   isTUTDone = eng::prefs().getInt(key, 0) == 1;
