@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
@@ -389,16 +390,18 @@ TextImage FontLibrary::render(std::string_view utf8, int boxW, int boxH, const T
   };
   if (style.bestFit && !fits(l)) {
     // Largest size that fits, searched between the smallest allowed and the asked size.
-    int lo = std::max(1, std::min(style.minFontSize, size)), hi = size - 1;
-    Layout best = layout(text, boxW, lo, style);
-    int bestSize = lo;
+    // When nothing fits, the smallest allowed size; it is laid out only then.
+    const int smallest = std::max(1, std::min(style.minFontSize, size));
+    int lo = smallest, hi = size - 1;
+    std::optional<Layout> best;
+    int bestSize = smallest;
     while (lo <= hi) {
       int mid = (lo + hi) / 2;
       Layout m = layout(text, boxW, mid, style);
       if (fits(m)) { best = std::move(m); bestSize = mid; lo = mid + 1; }
       else hi = mid - 1;
     }
-    l = std::move(best);
+    l = best ? std::move(*best) : layout(text, boxW, smallest, style);
     size = bestSize;
   }
   img.fontSize = size;

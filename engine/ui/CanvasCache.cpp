@@ -132,10 +132,13 @@ bool CanvasCache::verifying() { return g_verify; }
 uint64_t CanvasCache::framesVerified() { return g_verified; }
 uint64_t CanvasCache::framesDiffering() { return g_differing; }
 
-void CanvasCache::record(Canvas& canvas, SDL_Renderer* sdl, const Affine2& worldToTarget, int w, int h) {
+void CanvasCache::record(Canvas& canvas, SDL_Renderer* sdl, const Affine2& worldToTarget, int w, int h, bool bareWhenEmpty) {
   std::swap(now_, before_);
   now_.reset(sdl, worldToTarget, w, h);
   canvas.drawUi(now_);
+  // A canvas that has never drawn anything (a cover or an overlay waiting to be shown) owns no
+  // pixels yet: a full-screen texture to clear and upload every start would be all it cost.
+  if (bareWhenEmpty && !texture_ && now_.items.empty()) return;
   if (!texture_ || texture_->width() != w || texture_->height() != h) {
     texture_ = std::make_shared<Texture>(w, h);
     tilesX_ = (w + kTile - 1) / kTile;
@@ -284,7 +287,8 @@ void CanvasCache::repaint() {
     // opaque pixel is the same whatever lay beneath), or from a cleared tile.
     size_t from = list.size();
     while (from > 0 && !coversOpaquely(cmds[list[from - 1]], verts, idx, tile)) --from;
-    if (from == 0) {
+    const bool covered = from > 0;
+    if (!covered) {
       for (int y = tile.y0; y < tile.y1; ++y)
         std::memset(target.pixels + (size_t(y) * w + tile.x0) * 4, 0, size_t(tile.x1 - tile.x0) * 4);
     } else {
@@ -292,7 +296,13 @@ void CanvasCache::repaint() {
     }
     for (size_t k = from; k < list.size(); ++k)
       if (cmds[list[k]].box.intersects(tile)) rasterize(target, cmds[list[k]], verts, idx, tile);
-    // What kind of tile it is now, for drawing the cache out.
+    // What kind of tile it is now, for drawing the cache out. Painting over an opaque pixel leaves
+    // it opaque, so a tile that began with an opaque cover needs no look.
+    size_t kind = size_t(tile.y0 / kTile) * tilesX_ + size_t(tile.x0 / kTile);
+    if (covered) {
+      kinds_[kind] = Opaque;
+      return;
+    }
     bool anyOpaque = false, anyClear = false, anyPartial = false;
     for (int y = tile.y0; y < tile.y1 && !anyPartial; ++y) {
       const uint8_t* p = target.pixels + (size_t(y) * w + tile.x0) * 4 + 3;
@@ -302,8 +312,7 @@ void CanvasCache::repaint() {
         else anyPartial = true;
       }
     }
-    kinds_[size_t(tile.y0 / kTile) * tilesX_ + size_t(tile.x0 / kTile)] =
-        anyPartial || (anyOpaque && anyClear) ? Partial : anyOpaque ? Opaque : Empty;
+    kinds_[kind] = anyPartial || (anyOpaque && anyClear) ? Partial : anyOpaque ? Opaque : Empty;
   };
   const size_t helpers = paintHelpers(jobs.size());
   if (helpers == 0) {
@@ -370,6 +379,7 @@ void CanvasCache::draw(Canvas& canvas, RenderContext& ctx) {
   if (w <= 0 || h <= 0) SDL_GetRendererOutputSize(ctx.sdl, &w, &h);
   if (w <= 0 || h <= 0) return;
   record(canvas, ctx.sdl, ctx.worldToTarget, w, h);
+  if (!texture_) return;
   if (!everything_) markChanges();
   repaint();
   composite(ctx);
@@ -386,7 +396,7 @@ void CanvasCache::draw(Canvas& canvas, RenderContext& ctx) {
 }
 
 void CanvasCache::paintAll(Canvas& canvas, SDL_Renderer* sdl, const Affine2& worldToTarget, int w, int h) {
-  record(canvas, sdl, worldToTarget, w, h);
+  record(canvas, sdl, worldToTarget, w, h, false);
   everything_ = true;
   repaint();
 }

@@ -88,7 +88,7 @@ public:
 
 private:
   enum Kind : uint8_t { Empty, Opaque, Partial };
-  void record(Canvas& canvas, SDL_Renderer* sdl, const Affine2& worldToTarget, int w, int h);
+  void record(Canvas& canvas, SDL_Renderer* sdl, const Affine2& worldToTarget, int w, int h, bool bareWhenEmpty = true);
   // Marks what differs between the previous record and the current one.
   void markChanges();
   void markBox(const PixelBox& b);

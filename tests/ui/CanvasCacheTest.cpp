@@ -167,6 +167,28 @@ protected:
     for (auto& c : rec.commands) rasterize({px.data(), 750, 1334}, c, rec.vertices.data(), rec.indices.data(), {0, 0, 750, 1334});
     return std::memcmp(px.data(), canvas->cache()->pixels()->data(), px.size()) == 0;
   }
+  // The screen against the same painting laid over the cleared screen, at every pixel the painting
+  // leaves fully opaque or fully clear: a tile drawn out as opaque that is not, or as empty that is
+  // not, shows there.
+  std::string screenAgainstPaintingInOrder() {
+    RecordingUiPainter rec;
+    rec.reset(sdl, Camera().worldToScreenMatrix(), 750, 1334);
+    canvas->drawUi(rec);
+    std::vector<uint8_t> px(size_t(750) * 1334 * 4, 0);
+    for (auto& c : rec.commands) rasterize({px.data(), 750, 1334}, c, rec.vertices.data(), rec.indices.data(), {0, 0, 750, 1334});
+    for (int y = 0; y < 1334; ++y)
+      for (int x = 0; x < 750; ++x) {
+        const uint8_t* p = &px[(size_t(y) * 750 + x) * 4];
+        if (p[3] != 0 && p[3] != 255) continue;
+        uint32_t want = p[3] == 255 ? (uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]) : (10u << 16 | 20u << 8 | 30u);
+        uint32_t got;
+        std::memcpy(&got, static_cast<const uint8_t*>(surface->pixels) + size_t(y) * surface->pitch + size_t(x) * 4, 4);
+        if ((got & 0xFFFFFF) != want)
+          return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " + std::to_string(got & 0xFFFFFF) +
+                 " on screen, " + std::to_string(want) + " painted";
+      }
+    return "";
+  }
   std::vector<uint8_t> screen() {
     std::vector<uint8_t> px(size_t(surface->pitch) * surface->h);
     std::memcpy(px.data(), surface->pixels, px.size());
@@ -242,12 +264,14 @@ TEST_F(CanvasCacheTest, EveryKindOfChangeShowsAndEqualsAFullRedraw) {
   };
   draw();
   ASSERT_EQ(againstFullRedraw(), "");
+  ASSERT_EQ(screenAgainstPaintingInOrder(), "");
   for (const Case& c : cases) {
     const auto before = screen();
     c.change();
     draw();
     EXPECT_EQ(againstFullRedraw(), "") << c.what;
     EXPECT_TRUE(equalsPaintingInOrder()) << c.what;
+    EXPECT_EQ(screenAgainstPaintingInOrder(), "") << c.what;
     EXPECT_NE(screen(), before) << c.what << ": the change never reached the screen";
     if (c.local) EXPECT_LT(canvas->cache()->lastRepaintedPixels(), 750u * 1334u / 4) << c.what;
     draw();
@@ -257,6 +281,30 @@ TEST_F(CanvasCacheTest, EveryKindOfChangeShowsAndEqualsAFullRedraw) {
 
 // The real Showcase on a script of taps, a language switch, scrolling, a carousel swipe, typing
 // and tweens, every frame of every canvas checked against a full redraw by the game itself.
+// A cover or overlay that has never shown anything owns no pixels; once it shows something it is
+// painted whole, and when it empties again it draws nothing over the screen.
+TEST_F(CanvasCacheTest, ACanvasHoldsNoPixelsUntilItFirstDrawsSomething) {
+  Node& cover = widget(*root, "Cover", {750, 1334});
+  cover.addComponent<UiImage>().setColor(Color::rgba8(200, 40, 90));
+  cover.setActive(false);
+  auto centre = [&] { return static_cast<const uint32_t*>(surface->pixels)[size_t(667) * (surface->pitch / 4) + 375] & 0xFFFFFF; };
+  const uint32_t cleared = 0x0A141E, shown = 0xC8285A;
+  draw();
+  EXPECT_EQ(canvas->cache()->pixels(), nullptr);
+  EXPECT_EQ(centre(), cleared) << "nothing drawn over the screen";
+
+  cover.setActive(true);
+  draw();
+  ASSERT_NE(canvas->cache()->pixels(), nullptr);
+  EXPECT_EQ(againstFullRedraw(), "");
+  EXPECT_EQ(centre(), shown);
+
+  cover.setActive(false);
+  draw();
+  EXPECT_EQ(againstFullRedraw(), "");
+  EXPECT_EQ(centre(), cleared);
+}
+
 TEST(CanvasCacheSession, AScriptedShowcaseSessionEqualsAFullRedrawEveryFrame) {
   fs::path dir = fs::temp_directory_path() / ("stylora_uicache_" + std::to_string(getpid()));
   fs::remove_all(dir);
