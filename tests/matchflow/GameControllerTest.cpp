@@ -5,6 +5,8 @@
 
 #include "game/boot/Transistion.h"
 #include "game/services/sound/SoundController.h"
+#include "engine/render/SpriteMask.h"
+#include "game/match/wardrobe/WardrobeParts.h"
 
 using namespace flow_test;
 using stylora::Transistion;
@@ -293,6 +295,35 @@ TEST_F(FlowTest, WithSoundOffNoEffectPlaysButTheMusicFollowsItsOwnSwitch) {
     advance(1.1);
     EXPECT_FLOAT_EQ(sound->musicVolume(), c.music ? 1.f : 0.f);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The competitor used to stand with her back parts drawn over her front (they sorted on the
+// player's layer), without hair under a hat (her hat mask worked on the player's layer) and
+// without accessories (nothing faded them back in when she came on).
+TEST_F(FlowTest, TheCompetitorComesOnWithHerBackPartsMasksAndAccessoriesOnHerOwnLayer) {
+  startAndEnter();
+  ui->countdownMin = ui->countdownMax = 3;
+  dressAndPreview();
+  tap("Canvas/SubmitButton");
+  advance(4.05 + 0.2 + 1.5);
+  for (const char* path : {"Stage/Competitor/Types/DressSet/Back", "Stage/Competitor/Types/Hair/Back",
+                           "Stage/Competitor/Types/Shoes/Back"}) {
+    auto* r = node(path)->getComponent<eng::SpriteRenderer>();
+    EXPECT_EQ(r->sortingLayerName(), "Bot Competitor") << path;
+  }
+  for (const char* path : {"Stage/Competitor/HatMask", "Stage/Competitor/HatMask/Back", "Stage/Competitor/ShoesMask"}) {
+    auto* m = node(path)->getComponent<eng::SpriteMask>();
+    ASSERT_TRUE(m) << path;
+    EXPECT_EQ(eng::sortingLayerName(m->front().layer), "Bot Competitor") << path;
+  }
+  auto* accessory = bot->accessory();
+  ASSERT_TRUE(accessory);
+  for (auto* sub : accessory->subTypeItems)
+    if (sub->spriteRenderer) EXPECT_FLOAT_EQ(sub->spriteRenderer->color().a, 1.f) << sub->data.name;
 }
 
 }  // namespace

@@ -112,6 +112,15 @@ void GameController::onInstanceAwake() {
     eng::logError("GameController: no player model at \"", playerPath, "\"");
   }
   if (eng::Node* c = find(competitorPath)) competitorAnimator_ = c->getComponent<eng::Animator>();
+  // The competitor's entrance (set in the scene) shows her accessories and sends the backdrops back.
+  if (competitorAnimator_) {
+    competitorAnimator_->on("ShowSubTypeItem", [](std::optional<int>) {
+      if (CompetitorModel* bot = CompetitorModel::instance()) bot->ShowSubTypeItem();
+    });
+    competitorAnimator_->on("ChangeBGOrder", [](std::optional<int>) {
+      if (CompetitorModel* bot = CompetitorModel::instance()) bot->ChangeBGOrder();
+    });
+  }
   // Scoring is one per match scene; its context is the loader's indexes and this wardrobe.
   if (ScoreController* sc = ScoreController::instance()) {
     if (!sc->context.types) sc->context = wardrobeScoringContext();

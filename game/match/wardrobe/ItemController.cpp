@@ -10,6 +10,7 @@
 #include "engine/motion/Particles.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/store/PrefStore.h"
+#include "game/boot/SortingLayers.h"
 #include "game/data/catalog/TypeID.h"
 #include "game/data/loading/LoadData.h"
 #include "game/data/profile/GameManager.h"
@@ -255,6 +256,14 @@ void ItemController::SetOrderLayerItem() {
         if (eng::SpriteRenderer* b = back(r)) b->setSortingOrder(-t.order_layer);
     }
   }
+  // The competitor's masks work on her own layer, as her back parts do.
+  if (bot)
+    for (eng::SpriteMask* m : {bot->hatMask, bot->shoesMask}) {
+      if (!m) continue;
+      m->setSortingLayer(layers::BotCompetitor);
+      if (eng::Node* c = m->node().child(0))
+        if (auto* cm = c->getComponent<eng::SpriteMask>()) cm->setSortingLayer(layers::BotCompetitor);
+    }
   int hair = orderLayer(TypeID::Hair);
   std::vector<eng::SpriteMask*> hats = {hatMask};
   if (bot) hats.push_back(bot->hatMask);
