@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <thread>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
@@ -16,14 +15,6 @@
 namespace eng {
 
 namespace {
-
-// Threads besides the caller's for painting `tiles` tiles: none for the few of an ordinary frame
-// (starting threads would cost more than they save), up to three for a screenful.
-size_t paintHelpers(size_t tiles) {
-  if (tiles < 128) return 0;
-  static const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  return std::min<size_t>({3, cores - 1, tiles / 128});
-}
 
 uint64_t mix(uint64_t h, uint64_t v) {
   h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
@@ -257,9 +248,7 @@ void CanvasCache::repaint() {
   const auto& cmds = now_.commands;
   const RasterVertex* verts = now_.vertices.data();
   const int* idx = now_.indices.data();
-  // Every tile is painted on its own from the commands reaching its rectangle, so tiles can be
-  // shared among threads: a canvas's first paint (the whole screen) then takes a fraction of the
-  // wall time, with the same pixels.
+  // Every tile is painted on its own from the commands reaching its rectangle.
   std::vector<std::vector<uint32_t>> reaching(rects.size());  // per rectangle, in draw order
   struct TileJob {
     uint32_t rect;
@@ -314,19 +303,9 @@ void CanvasCache::repaint() {
     }
     kinds_[kind] = anyPartial || (anyOpaque && anyClear) ? Partial : anyOpaque ? Opaque : Empty;
   };
-  const size_t helpers = paintHelpers(jobs.size());
-  if (helpers == 0) {
-    for (const TileJob& job : jobs) paintTile(job);
-  } else {
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-      for (size_t j = next.fetch_add(1); j < jobs.size(); j = next.fetch_add(1)) paintTile(jobs[j]);
-    };
-    std::vector<std::thread> threads;
-    for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
-    work();
-    for (auto& t : threads) t.join();
-  }
+  // One thread: sharing a first paint's tiles among helpers saved little time on a busy machine
+  // and cost more processor time than it saved.
+  for (const TileJob& job : jobs) paintTile(job);
   texture_->apply();  // one change a frame: the GPU copy takes the area around this frame's rectangles
   totalRepainted_ += lastRepainted_;
 }

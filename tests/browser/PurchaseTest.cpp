@@ -233,7 +233,14 @@ TEST_F(Purchase, ACountdownThatReachesZeroLocksTheCellAgain) {
   open(T::Shoes);
   ASSERT_TRUE(cell(hired));
   EXPECT_EQ(cell(hired)->hireTime()->text(), "00:00");
-  clock->advance(31);
+  // On the expiry's own second the hire still runs, and the strip is not drawn again and again.
+  clock->advance(30);
+  ItemCell* before = cell(hired);
+  const uint64_t token = before->drawToken;
+  advance(0.8);
+  EXPECT_EQ(item(hired).price, -1);
+  EXPECT_EQ(cell(hired)->drawToken, token);
+  clock->advance(1);
   advance(0.8);
   settleAll();
   EXPECT_EQ(item(hired).price, 80);

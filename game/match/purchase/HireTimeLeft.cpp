@@ -29,7 +29,9 @@ void HireTimeLeft::show(int64_t remaining) {
 void HireTimeLeft::onUpdate(float) {
   if (!isStart) return;
   int64_t remaining = expiredTime - WorldTime::GetLocalUnixTime();
-  if (remaining > 0) {
+  // A hire ends once its second has passed (the expiry keeps hires whose time equals now): ending
+  // it on that very second would redraw the strip over and over until the clock moves on.
+  if (remaining >= 0) {
     show(remaining);
     return;
   }
