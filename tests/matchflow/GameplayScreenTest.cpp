@@ -163,3 +163,20 @@ TEST_F(ScreenTest, TabsLockedByTheWinCountStayLockedWhenTheTabsAreMadeTappableAg
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScreenTest, TheCurrencyBarsAddButtonsOpenTheShopAndItsCloseButtonShutsIt) {
+  startAndEnter();
+  tap("Canvas/CurrencyBar/Coin");
+  advance(0.5);
+  EXPECT_TRUE(visible("Canvas/ShopPanel"));
+  tap("Canvas/ShopPanel/Window/CloseButton");
+  advance(0.6);
+  EXPECT_FALSE(visible("Canvas/ShopPanel"));
+  tap("Canvas/CurrencyBar/Cash");
+  advance(0.5);
+  EXPECT_TRUE(visible("Canvas/ShopPanel"));
+}
+
+}  // namespace

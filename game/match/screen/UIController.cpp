@@ -22,7 +22,9 @@
 #include "game/match/flow/MatchSeams.h"
 #include "game/match/screen/parts/ScreenParts.h"
 #include "game/match/wardrobe/ItemController.h"
+#include "game/menu/MenuPopups.h"
 #include "game/menu/MenuSeams.h"
+#include "game/services/ads/FreeShopModel.h"
 #include "game/services/sound/SoundController.h"
 #include "game/ui/PanelTransition.h"
 
@@ -713,13 +715,22 @@ void UIController::ShowSettingPanel() {
   else eng::logDebug("UIController: no settings panel in this build");
 }
 
-void UIController::CoinAddOnClick() {
+void UIController::openShop(ShopPlacement from) {
   MakeupToolMoveOff();
-  if (eng::Node* p = find(shopPanelPath)) ShowPanel(*p);
-  else eng::logDebug("UIController: no shop in this scene");
+  eng::Node* p = find(shopPanelPath);
+  if (!p) {
+    eng::logDebug("UIController: no shop in this scene");
+    return;
+  }
+  // The free offers are credited for the place the shop was opened from.
+  if (auto* shop = p->getComponent<ShopPanel>())
+    shop->Refresh(int(freeCoinPlacementFor(from, RewardedPlacement::FreeCoinShopHome)));
+  ShowPanel(*p);
 }
 
-void UIController::CashAddOnClick() { CoinAddOnClick(); }
+void UIController::CoinAddOnClick() { openShop(ShopPlacement::ClickAddCoin); }
+
+void UIController::CashAddOnClick() { openShop(ShopPlacement::ClickAddCash); }
 
 void UIController::ClosedPopupSpin() {
   if (eng::Node* p = find(popupUnlockSpinPath); p && panelOpen(*p)) ClosePanel(*p);

@@ -21,6 +21,7 @@
 #include "engine/routine/Routine.h"
 #include "engine/scene/Fields.h"
 #include "engine/scene/SingleInstance.h"
+#include "game/services/ads/FreeShopModel.h"
 
 namespace eng {
 class Button;
@@ -122,6 +123,7 @@ public:
 
 private:
   eng::Node* find(const std::string& path) const;
+  void openShop(ShopPlacement from);
   eng::Node* stripNode(Strip s) const { return find(s == Strip::DressUp ? dressUpTabPath : makeUpTabPath); }
   eng::Tween slideX(eng::Node* n, float x, float seconds);
   eng::Tween slideY(eng::Node* n, float y, float seconds);
