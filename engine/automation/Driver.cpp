@@ -4,8 +4,12 @@
 
 #include <SDL2/SDL.h>
 
+#include <fnmatch.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -30,6 +34,7 @@
 #include "engine/text/Utf8.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/TextField.h"
 #include "engine/ui/WidgetBuild.h"
 #include "engine/ui/Widgets.h"
@@ -70,7 +75,8 @@ const VerbRule kVerbs[] = {
     {"dump-audio", 1, 1},  {"set-pref", 3, -1},   {"delete-pref", 1, 1},  {"set-setting", 2, -1},
     {"expect", 2, -1},     {"expect-pref", 2, -1}, {"expect-log", 1, -1}, {"scene", 1, 1},
     {"instantiate", 1, 2}, {"wait-texts", 0, 1},  {"check-texts", 0, 0}, {"quit", 0, 0},
-    {"back", 0, 0},
+    {"back", 0, 0},        {"wait-tappable", 1, 2}, {"tap-first", 2, -1}, {"log-memory", 1, 1},
+    {"tap-if", 1, 2},
 };
 
 // Lines that seed a fresh install when they open a script: they run before the start scene is built.
@@ -225,6 +231,22 @@ bool parseScript(const std::string& text, std::vector<Command>& out, std::string
     if (c.verb == "wait" && !needNumber(0)) return false;
     if (c.verb == "wait-for" && n == 2 && !needNumber(1)) return false;
     if (c.verb == "wait-texts" && n == 1 && !needNumber(0)) return false;
+    if ((c.verb == "wait-tappable" || c.verb == "tap-if") && n == 2 && !needNumber(1)) return false;
+    if (c.verb == "tap-first") {
+      // PARENT PATTERN [without CHILD]... [TIMEOUT]
+      size_t at = 2;
+      while (int(at) < n && c.args[at] == "without") {
+        if (int(at) + 1 >= n) {
+          error = concat("line ", lineNo, ": tap-first: \"without\" needs a child path");
+          return false;
+        }
+        at += 2;
+      }
+      if (n > int(at) + 1 || (n == int(at) + 1 && !needNumber(at))) {
+        if (n > int(at) + 1) error = concat("line ", lineNo, ": tap-first takes PARENT PATTERN [without CHILD]... [TIMEOUT]");
+        return false;
+      }
+    }
     // press takes a node path or two coordinates.
     if ((c.verb == "tap-at" || c.verb == "move" || (c.verb == "press" && n == 2)) && (!needNumber(0) || !needNumber(1)))
       return false;
@@ -273,6 +295,30 @@ std::string nodeText(const Node& n) {
 }
 
 namespace {
+
+// Why a press at the node's centre would not reach it now ("" when it would): hidden, a button
+// that is not interactable, or something else on top of it (a blocker, a pop-up, the cover).
+// Scripts wait on this instead of guessing how long an animation keeps a button away.
+std::string notTappable(const Node& n) {
+  if (!nodeVisible(n)) return "not visible";
+  if (auto* b = n.getComponent<Button>(); b && !b->interactable()) return "its button is not interactable";
+  UiHit hit = uiRaycast(Input::designToWorld(designCentre(n)));
+  if (!hit) return "nothing takes a press at its centre";
+  for (const Node* h = &hit.graphic->node(); h; h = h->parent())
+    if (h == &n) return hit.interactable ? "" : "a canvas group above it takes no input";
+  return concat("covered by ", hit.graphic->node().path());
+}
+
+// VmRSS and VmHWM of this process in KB (-1 when the system does not say).
+void memoryNow(long& rssKb, long& peakKb) {
+  rssKb = peakKb = -1;
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) rssKb = std::strtol(line.c_str() + 6, nullptr, 10);
+    if (line.rfind("VmHWM:", 0) == 0) peakKb = std::strtol(line.c_str() + 6, nullptr, 10);
+  }
+}
 
 // Whether the stored preference `key` holds `want` (read as the stored type); `why` says what is there.
 bool prefMatches(const std::string& key, const std::string& want, std::string& why) {
@@ -533,6 +579,141 @@ bool Driver::run(const Command& c) {
     pushPointer(SDL_MOUSEBUTTONDOWN, d);
     pushPointer(SDL_MOUSEBUTTONUP, d);
     afterInput();
+    return true;
+  }
+  if (c.verb == "wait-tappable") {
+    if (waitForDeadline_ < 0) waitForDeadline_ = gameTime().realtimeSinceStartup() + (a.size() > 1 ? num(1) : 10.0);
+    Node* n = findPath(a[0]);
+    std::string why = n ? notTappable(*n) : "no such node";
+    if (why.empty()) {
+      waitForDeadline_ = -1;
+      return true;
+    }
+    if (gameTime().realtimeSinceStartup() >= waitForDeadline_) {
+      waitForDeadline_ = -1;
+      fail(c, concat("timed out after ", a.size() > 1 ? a[1] : "10", " s (", why, ")"));
+      return true;
+    }
+    return false;
+  }
+  if (c.verb == "tap-if") {
+    // For exploring a flow whose pop-ups are not known yet: a script that checks a flow taps
+    // what it expects and fails when it is not there.
+    if (waitForDeadline_ < 0) waitForDeadline_ = gameTime().realtimeSinceStartup() + (a.size() > 1 ? num(1) : 0.0);
+    Node* n = findPath(a[0]);
+    if (n && notTappable(*n).empty()) {
+      waitForDeadline_ = -1;
+      logInfo("Automation: tap-if taps ", a[0]);
+      Vec2 d = designCentre(*n);
+      pushPointer(SDL_MOUSEMOTION, d);
+      pushPointer(SDL_MOUSEBUTTONDOWN, d);
+      pushPointer(SDL_MOUSEBUTTONUP, d);
+      afterInput();
+      return true;
+    }
+    if (gameTime().realtimeSinceStartup() >= waitForDeadline_) {
+      waitForDeadline_ = -1;
+      logInfo("Automation: tap-if skips ", a[0], " (", n ? notTappable(*n) : std::string("no such node"), ")");
+      return true;
+    }
+    return false;
+  }
+  if (c.verb == "tap-first") {
+    // A recycling list renames and reorders its cells as it scrolls: "first" is the reading
+    // order on screen (top to bottom, then left to right), not the order of the tree. A match
+    // that is there but off screen is dragged into view, as a finger would.
+    size_t at = 2;
+    std::vector<std::string> without;
+    while (at + 1 < a.size() && a[at] == "without") without.push_back(a[at + 1]), at += 2;
+    double timeout = a.size() > at ? num(at) : 10.0;
+    double now = gameTime().realtimeSinceStartup();
+    if (waitForDeadline_ < 0) waitForDeadline_ = now + timeout;
+    auto finish = [&] {
+      waitForDeadline_ = -1;
+      scrollStep_ = 0;
+      scrollSettleUntil_ = -1;
+    };
+    if (scrollStep_ > 0) {
+      // One pointer event a frame, so the list sees a drag with a speed, then a release.
+      constexpr int kMoves = 4;
+      if (scrollStep_ <= kMoves) {
+        float t = float(scrollStep_) / kMoves;
+        pushPointer(SDL_MOUSEMOTION, scrollFrom_ + (scrollTo_ - scrollFrom_) * t);
+        ++scrollStep_;
+      } else {
+        pushPointer(SDL_MOUSEBUTTONUP, scrollTo_);
+        scrollStep_ = 0;
+        scrollSettleUntil_ = now + 0.6;
+      }
+      return false;
+    }
+    if (scrollSettleUntil_ >= 0 && now < scrollSettleUntil_) return false;
+    scrollSettleUntil_ = -1;
+    Node* parent = findPath(a[0]);
+    Node *best = nullptr, *offscreen = nullptr;
+    Vec2 bestAt, offAt;
+    auto earlier = [](Vec2 p, Vec2 q) { return p.y < q.y - 0.5f || (std::fabs(p.y - q.y) <= 0.5f && p.x < q.x); };
+    if (parent)
+      for (auto& ch : parent->children()) {
+        if (ch->destroyed() || fnmatch(a[1].c_str(), ch->name().c_str(), 0) != 0 || !nodeVisible(*ch)) continue;
+        bool excluded = false;
+        for (const auto& w : without)
+          if (Node* x = ch->find(w); x && nodeVisible(*x)) excluded = true;
+        if (excluded) continue;
+        Vec2 d = designCentre(*ch);
+        if (notTappable(*ch).empty()) {
+          if (!best || earlier(d, bestAt)) best = ch.get(), bestAt = d;
+        } else if (!offscreen || earlier(d, offAt)) {
+          offscreen = ch.get(), offAt = d;
+        }
+      }
+    if (best) {
+      finish();
+      logInfo("Automation: tap-first taps ", best->path());
+      pushPointer(SDL_MOUSEMOTION, bestAt);
+      pushPointer(SDL_MOUSEBUTTONDOWN, bestAt);
+      pushPointer(SDL_MOUSEBUTTONUP, bestAt);
+      afterInput();
+      return true;
+    }
+    if (now >= waitForDeadline_) {
+      finish();
+      fail(c, concat("no tappable child matches after ", timeout, " s", parent ? "" : " (no such parent)"));
+      return true;
+    }
+    // Drag the list (the parent's parent is its viewport) so the match moves toward the middle,
+    // at most half the viewport at a time.
+    Node* view = parent ? parent->parent() : nullptr;
+    if (offscreen && view && nodeVisible(*view)) {
+      Vec2 centre = designCentre(*view);
+      Vec2 size{375, 667};
+      if (auto* rt = RectTransform::of(*view)) {
+        Vec2 corners[4];
+        rt->worldCorners(corners);
+        Vec2 lo = Input::worldToDesign(corners[0]), hi = Input::worldToDesign(corners[2]);
+        size = {std::fabs(hi.x - lo.x) / 2, std::fabs(hi.y - lo.y) / 2};
+      }
+      Vec2 delta = centre - offAt;
+      delta.x = std::clamp(delta.x, -size.x, size.x);
+      delta.y = std::clamp(delta.y, -size.y, size.y);
+      // Along the list's long side only: a sideways wobble could hand the drag to another list.
+      if (size.x >= size.y) delta.y = 0;
+      else delta.x = 0;
+      if (std::fabs(delta.x) + std::fabs(delta.y) >= 20) {
+        logInfo("Automation: tap-first drags ", view->path(), " toward ", offscreen->path());
+        scrollFrom_ = centre;
+        scrollTo_ = centre + delta;
+        pushPointer(SDL_MOUSEMOTION, scrollFrom_);
+        pushPointer(SDL_MOUSEBUTTONDOWN, scrollFrom_);
+        scrollStep_ = 1;
+      }
+    }
+    return false;
+  }
+  if (c.verb == "log-memory") {
+    long rss, peak;
+    memoryNow(rss, peak);
+    logInfo("Memory ", a[0], ": rss ", rss, " KB, peak ", peak, " KB");
     return true;
   }
   if (c.verb == "tap-at") {

@@ -109,6 +109,11 @@ private:
   bool waitStarted_ = false;
   int verbCalls_ = 0;  // calls of the current registered verb's runner
   double verbStartedAt_ = 0;
+  // tap-first's drag of a list toward a cell that is off screen: the step (0: none), the points
+  // and when the list has come to rest enough to look again.
+  int scrollStep_ = 0;
+  Vec2 scrollFrom_, scrollTo_;
+  double scrollSettleUntil_ = -1;
   bool finished_ = false, failed_ = false;
   bool begun_ = false;  // the start scene is in and the first line after the seed has run
   std::string failure_;

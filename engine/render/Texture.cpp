@@ -369,12 +369,18 @@ SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) {
     const SDL_Rect r = gpuVersion_ == 0 ? SDL_Rect{0, 0, width_, height_} : changedSince(gpuVersion_);
     if (r.w > 0 && r.h > 0) {
       // ARGB8888 is the software renderer's own format, so blits need no conversion.
+      // RGBA bytes read as one little-endian word are A B G R from the top: swapping the red and
+      // blue bytes gives ARGB, a form the compiler turns into wide instructions.
       auto convert = [&](uint8_t* dst, int pitch) {
         for (int y = r.y; y < r.y + r.h; ++y) {
           const uint8_t* p = &px()[(size_t(y) * width_ + r.x) * 4];
-          uint32_t* out = reinterpret_cast<uint32_t*>(dst + size_t(y - r.y) * pitch);
-          for (int x = 0; x < r.w; ++x, p += 4)
-            *out++ = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+          uint8_t* out = dst + size_t(y - r.y) * pitch;
+          for (int x = 0; x < r.w; ++x) {
+            uint32_t v;
+            std::memcpy(&v, p + size_t(x) * 4, 4);
+            v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+            std::memcpy(out + size_t(x) * 4, &v, 4);
+          }
         }
       };
       void* locked = nullptr;

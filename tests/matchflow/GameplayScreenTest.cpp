@@ -3,6 +3,8 @@
 // currency bar of the reward phases.
 #include "tests/matchflow/FlowFixture.h"
 
+#include "engine/device/Device.h"
+
 using namespace flow_test;
 namespace T = stylora::TypeID;
 
@@ -177,6 +179,28 @@ TEST_F(ScreenTest, TheCurrencyBarsAddButtonsOpenTheShopAndItsCloseButtonShutsIt)
   tap("Canvas/CurrencyBar/Cash");
   advance(0.5);
   EXPECT_TRUE(visible("Canvas/ShopPanel"));
+}
+
+}  // namespace
+
+namespace {
+
+// On a phone with a notch the top row of buttons and the info panels move down by the inset,
+// the submit and preview buttons up by the bottom one; nothing else moves.
+TEST_F(ScreenTest, TheSafeAreaKeepsTheTopAndBottomButtonsClearOfTheNotch) {
+  auto device = std::make_unique<eng::DesktopDevice>();
+  eng::SafeAreaInsets notch;
+  notch.top = 60;
+  notch.bottom = 30;
+  device->setSafeArea(notch);
+  eng::installDevice(std::move(device));
+  startAndEnter();
+  auto y = [this](const char* p) { return eng::RectTransform::of(*node(p))->anchoredPosition().y; };
+  EXPECT_FLOAT_EQ(y("Canvas/ExitButton"), -80.f - 60.f);
+  EXPECT_FLOAT_EQ(y("Canvas/CurrencyBar"), -80.f - 60.f);
+  EXPECT_FLOAT_EQ(y("Canvas/PreviewButton"), 330.f + 30.f);
+  EXPECT_FLOAT_EQ(y("Canvas/SubmitButton"), 170.f + 30.f);
+  eng::installDevice(std::make_unique<eng::DesktopDevice>());
 }
 
 }  // namespace
