@@ -5,7 +5,8 @@
 // currency bar and the info panels up. One frame is the frame loop's work (updates, fixed steps,
 // routines, tweens) plus the drawing of the scene and its canvases.
 // p50_ms, p99_ms and max_ms are timed by hand per frame (Google Benchmark reports only means), after
-// two warm rounds of every move. The slowest frames are the ones where a strip swaps in (every 30th).
+// two warm rounds of every move; upd_* is the frame loop's share, ren_* the drawing's. The slowest
+// frames are the ones where a strip swaps in (every 30th).
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -201,7 +202,7 @@ void BM_BusiestGameplayFrame(benchmark::State& st) {
   sparkle->play();
   auto* appear = s.node("Stage/ModelAppear")->getComponent<eng::ParticleSystem>();
 
-  Timings t;
+  Timings t, upd, ren;
   int n = 0;
   // One busy frame: the countdown keeps counting; the strips and the tool keep sliding; the
   // entrance sparkles.
@@ -220,8 +221,11 @@ void BM_BusiestGameplayFrame(benchmark::State& st) {
     ++n;
     auto a = Clock::now();
     eng::frameLoop().frame(1.0 / 60);
+    auto m = Clock::now();
     s.render();
     auto b = Clock::now();
+    upd.add(a, m);
+    ren.add(m, b);
     settle();
     benchmark::DoNotOptimize(s.surface->pixels);
     return std::pair{a, b};
@@ -241,6 +245,10 @@ void BM_BusiestGameplayFrame(benchmark::State& st) {
     for (size_t i = 0; i < 14 && i < slow.size(); ++i)
       std::printf("slow frame %d: %.2f ms (mod30 %d mod50 %d)\n", slow[i].second, slow[i].first, slow[i].second % 30, slow[i].second % 50);
   }
+  st.counters["upd_p50"] = upd.pct(0.5);
+  st.counters["upd_p99"] = upd.pct(0.99);
+  st.counters["ren_p50"] = ren.pct(0.5);
+  st.counters["ren_p99"] = ren.pct(0.99);
   st.counters["p50_ms"] = t.pct(0.5);
   st.counters["p99_ms"] = t.pct(0.99);
   st.counters["max_ms"] = t.pct(1.0);
