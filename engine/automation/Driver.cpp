@@ -1,4 +1,5 @@
 #include "engine/automation/Driver.h"
+#include "engine/automation/MemoryVerb.h"
 #include "engine/automation/TextFit.h"
 
 #include <SDL2/SDL.h>
@@ -941,6 +942,7 @@ namespace {
 
 void installAutomation(const AppConfig& config) {
   registerTextFitVerb();
+  registerMemoryVerb();
   // Before the App starts, so expect-log sees the whole run's log, start-up lines included.
   if (!config.script.empty()) {
     startRunLog();
