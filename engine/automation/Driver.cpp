@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 
 #include <fnmatch.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -713,7 +714,14 @@ bool Driver::run(const Command& c) {
   if (c.verb == "log-memory") {
     long rss, peak;
     memoryNow(rss, peak);
-    logInfo("Memory ", a[0], ": rss ", rss, " KB, peak ", peak, " KB");
+    // The heap in use is the leak figure: freed memory that malloc keeps for later still counts
+    // in the resident size.
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 33)
+    long heap = long(mallinfo2().uordblks / 1024);
+#else
+    long heap = -1;
+#endif
+    logInfo("Memory ", a[0], ": rss ", rss, " KB, peak ", peak, " KB, heap in use ", heap, " KB");
     return true;
   }
   if (c.verb == "tap-at") {
