@@ -430,6 +430,10 @@ void Texture::restorePixels() const {
 SDL_Texture* Texture::scaledCopy(SDL_Renderer* renderer, const SDL_Rect& src, int w, int h, int flip) {
   SDL_Texture* base = gpuTexture(renderer);
   if (!base || w <= 0 || h <= 0 || w > 4096 || h > 4096) return nullptr;
+  // A picture blown up past the screen (the zoomed face) would make a copy several screens large
+  // for the one screen of it that shows: it is stretched as it is drawn instead.
+  int outW = 0, outH = 0;
+  if (SDL_GetRendererOutputSize(renderer, &outW, &outH) == 0 && int64_t(w) * h > int64_t(outW) * outH) return nullptr;
   const uint64_t frame = gameTime().frameCount();
   dropStaleScaledCopies(frame);
   ++scaledUses_;
@@ -445,6 +449,17 @@ SDL_Texture* Texture::scaledCopy(SDL_Renderer* renderer, const SDL_Rect& src, in
       e.frame = frame;
       return e.tex;
     }
+  // A size asked for in one frame only (a step of a zoom or a scale tween) is not worth a copy:
+  // the copy is made once the same size is drawn again in a later frame.
+  const Scaled ask{src, w, h, flip, version_, 0, frame, nullptr};
+  const bool askedBefore = asked_.w == w && asked_.h == h && asked_.flip == flip && asked_.version == version_ &&
+                           SDL_RectEquals(&asked_.src, &src) && asked_.frame != frame;
+  if (!askedBefore) {
+    if (!(asked_.w == w && asked_.h == h && asked_.flip == flip && asked_.version == version_ &&
+          SDL_RectEquals(&asked_.src, &src)))
+      asked_ = ask;
+    return nullptr;
+  }
   // A few sizes per picture: the same default picture on both models, or a scale tween's last step.
   std::erase_if(scaled_, [](const Scaled& e) { return !e.tex; });
   if (scaled_.size() >= 3) {

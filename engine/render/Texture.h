@@ -174,6 +174,7 @@ private:
     SDL_Texture* tex = nullptr;
   };
   std::vector<Scaled> scaled_;
+  Scaled asked_;  // the last size asked for that had no copy, and the frame it was first asked in
   uint64_t scaledUses_ = 0;
   int width_ = 0, height_ = 0;
   // Empty while let go (a texture always has at least one pixel otherwise).
