@@ -1,5 +1,6 @@
 // The shared picture cache: one decoded picture per resource name while anyone shows it, read-only,
 // copies for painting, background decodes delivered by the frame loop, bad pictures named.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -185,6 +186,78 @@ TEST_F(PictureCacheTest, AnotherResourceRootGivesThatRootsPictures) {
   ASSERT_TRUE(fresh);
   EXPECT_EQ(fresh->width(), 9);
   EXPECT_EQ(held->width(), 3) << "holders keep what they had";
+}
+
+
+// A picture only drawn lets go of its CPU pixels once uploaded; any later CPU read (a mask, a hit
+// test, a copy to paint, an upload to another renderer) gets back exactly the decoded pixels.
+TEST_F(PictureCacheTest, DrawnPicturesLetGoOfTheirPixelsAndReadThemBackExactly) {
+  Image grad{4, 3, {}};
+  for (int i = 0; i < 12; ++i) grad.rgba.insert(grad.rgba.end(), {uint8_t(i * 20), uint8_t(255 - i * 9), 7, uint8_t(i * 23)});
+  const auto bytes = encodePng(grad);
+  write(root, "uploads/grad.png", std::string(bytes.begin(), bytes.end()));
+
+  auto target = [] {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+    return std::pair{s, SDL_CreateSoftwareRenderer(s)};
+  };
+  auto [surfaceA, a] = target();
+  auto [surfaceB, b] = target();
+  ASSERT_TRUE(a && b);
+
+  std::shared_ptr<Texture> fromServer;
+  pictures().decodeAsync("server:grad", [bytes] { return std::optional(bytes); },
+                         [&](std::shared_ptr<Texture> t, bool) { fromServer = std::move(t); });
+  settle();
+  Texture expected(4, 3);
+  expected.setImage(4, 3, grad.rgba);
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<Texture>()> make;
+    bool letsGo;
+  };
+  const Case cases[] = {
+      {"built-in", [] { return pictures().get("uploads/grad.png"); }, true},
+      {"decoded from other bytes", [&] { return fromServer; }, true},
+      {"a copy to paint on", [] { return pictures().paintable("uploads/grad.png"); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::shared_ptr<Texture> t = c.make();
+    ASSERT_TRUE(t);
+    ASSERT_TRUE(t->gpuTexture(a));
+    EXPECT_EQ(t->pixelsResident(), !c.letsGo);
+    EXPECT_EQ(t->getPixels32(), expected.getPixels32());
+    EXPECT_EQ(t->alphaAt(3, 2), grad.rgba[11 * 4 + 3]);
+    // Read once, kept: an upload to another renderer leaves the pixels in place, and draws them.
+    ASSERT_TRUE(t->gpuTexture(b));
+    EXPECT_TRUE(t->pixelsResident());
+    SDL_SetRenderDrawColor(b, 0, 0, 0, 0);
+    SDL_RenderClear(b);
+    SDL_SetTextureBlendMode(t->gpuTexture(b), SDL_BLENDMODE_NONE);
+    SDL_Rect dst{0, 0, 4, 3};
+    SDL_RenderCopy(b, t->gpuTexture(b), nullptr, &dst);
+    const uint32_t p = static_cast<const uint32_t*>(surfaceB->pixels)[2 * (surfaceB->pitch / 4) + 3];
+    EXPECT_EQ(p, uint32_t(grad.rgba[47]) << 24 | uint32_t(grad.rgba[44]) << 16 | uint32_t(grad.rgba[45]) << 8 | grad.rgba[46]);
+  }
+
+  // Bytes that are gone by the time they are needed: the picture reads clear and the log says so.
+  auto lost = std::make_shared<Texture>(1, 1);
+  lost->setImage(4, 3, grad.rgba);
+  lost->markShared();
+  lost->setSource([] { return std::optional<std::vector<uint8_t>>(); });
+  ASSERT_TRUE(lost->gpuTexture(a));
+  EXPECT_FALSE(lost->pixelsResident());
+  LogCapture log;
+  EXPECT_EQ(lost->getPixels32(), std::vector<Color32>(12));
+  EXPECT_TRUE(log.contains("could not be read again"));
+
+  for (auto* r : {a, b}) {
+    Texture::releaseGpuTextures(r);
+    SDL_DestroyRenderer(r);
+  }
+  SDL_FreeSurface(surfaceA);
+  SDL_FreeSurface(surfaceB);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Pictures to textures: decoding PNG and JPEG, failures leaving the texture as it was, CPU pixel
 // access with versions, mask pictures, and scene-file fields of a sprite renderer.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -9,6 +10,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
+#include "engine/time/Time.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SortingGroup.h"
@@ -164,6 +166,39 @@ TEST(SceneFields, RenderComponentsReadTheirSceneFileFields) {
   EXPECT_EQ(r->sprite(), nullptr);
   setResourceRoot(previousRoot);
   std::filesystem::remove_all(root);
+}
+
+
+// A stretched copy costs as much memory as the picture on screen: it is made for a size drawn in
+// two frames (not for each step of a zoom), never beyond a screen, and freed once no frame draws it.
+TEST(ScaledCopyTest, MadeForSettledSizesOnlyAndFreedWhenNoLongerDrawn) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+  ASSERT_TRUE(sdl);
+  auto frame = [] { gameTime().beginFrame(1.0 / 60); };
+  Texture t(4, 4, {200, 10, 10, 255});
+  const SDL_Rect src{0, 0, 4, 4};
+  EXPECT_FALSE(t.scaledCopy(sdl, src, 10, 10, 0)) << "first asked";
+  EXPECT_FALSE(t.scaledCopy(sdl, src, 10, 10, 0)) << "asked again in the same frame";
+  frame();
+  SDL_Texture* copy = t.scaledCopy(sdl, src, 10, 10, 0);
+  ASSERT_TRUE(copy) << "the same size in a later frame";
+  frame();
+  EXPECT_EQ(t.scaledCopy(sdl, src, 10, 10, 0), copy);
+  // A tween: a new size every frame never gets a copy.
+  for (int w = 11; w < 16; ++w, frame()) EXPECT_FALSE(t.scaledCopy(sdl, src, w, w, 0)) << w;
+  // Larger than the screen: stretched as drawn, however long it stays.
+  for (int i = 0; i < 3; ++i, frame()) EXPECT_FALSE(t.scaledCopy(sdl, src, 80, 80, 0));
+  // The 10 x 10 copy went while no frame drew it; asked again it is a new one, in a later frame.
+  const uint64_t gpuBefore = Texture::memoryUse().gpu;
+  EXPECT_FALSE(t.scaledCopy(sdl, src, 10, 10, 0));
+  frame();
+  ASSERT_TRUE(t.scaledCopy(sdl, src, 10, 10, 0));
+  EXPECT_EQ(Texture::memoryUse().gpu, gpuBefore + 10 * 10 * 4);
+  Texture::releaseGpuTextures(sdl);
+  SDL_DestroyRenderer(sdl);
+  SDL_FreeSurface(surface);
+  gameTime().reset();
 }
 
 }  // namespace
