@@ -279,6 +279,17 @@ TEST_F(Strip, TabsLockedByLevelStayUntappableAtEveryWinCount) {
         EXPECT_EQ(shown(t->node().find("Label/Hint")), t->lockedByLevel) << t->typeID;
       }
     }
+    if (c.wins == 0) {
+      // One win reads in the singular.
+      auto hint = [](int type) {
+        stylora::TypeController* t = TypeTabs::of(stylora::Mode::DressUp)->tab(type);
+        if (!t) t = TypeTabs::of(stylora::Mode::MakeUp)->tab(type);
+        eng::Node* h = t ? t->node().find("Label/Hint") : nullptr;
+        return h ? h->getComponent<eng::Label>()->text() : std::string("<no hint>");
+      };
+      EXPECT_EQ(hint(T::Bag), "Win 1 game to unlock");
+      EXPECT_EQ(hint(T::Necklace), "Win 2 games to unlock");
+    }
     std::sort(locked.begin(), locked.end());
     std::vector<int> want = c.locked;
     std::sort(want.begin(), want.end());
