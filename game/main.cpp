@@ -3,6 +3,8 @@
 // here through the App's hooks, so the loop itself never names game modules.
 #include <cstdio>
 
+#include <malloc.h>
+
 #include "engine/ads/HouseAdNetwork.h"
 #include "engine/app/App.h"
 #include "engine/audio/Audio.h"
@@ -33,6 +35,10 @@
 #include "game/ui/CurrencyFly.h"
 
 int main(int argc, char** argv) {
+  // Pictures, canvases and their renderer copies come and go in blocks of megabytes; left to adapt
+  // its threshold, the allocator keeps freed blocks of that size in the heap for good, so a face
+  // zoom or a finished match would stay in the resident size. Large blocks go back when freed.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   eng::AppConfig config;
   std::string error;
   if (!eng::parseAppArgs(argc, argv, config, error)) {

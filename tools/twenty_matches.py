@@ -169,10 +169,21 @@ def guided_first_match():
     ]
 
 
-def probe_script(matches):
+LOST_CONNECTION_RETRY = "Canvas/PopupLostConnection/Box/RetryButton"
+
+
+def probe_script(matches, flaky_network=False, first=1):
+    """flaky_network: the content server drops requests, so the match may stop on the
+    lost-connection pop-up (after its 10 s wait for the competitor's pictures): retry it, up to
+    three times a match."""
     lines = ["# probe written by tools/twenty_matches.py"]
-    for n in range(1, matches + 1):
-        lines += match_steps(n)
+    for n in range(first, first + matches):
+        steps = match_steps(n)
+        if flaky_network:
+            at = steps.index("tap Canvas/SubmitButton") + 1
+            steps = steps[:at] + [f"tap-if {LOST_CONNECTION_RETRY} 13"] * 3 + steps[at:]
+        lines += steps
+    lines.append(f"log-memory probe-match-{first + matches}")
     return "\n".join(lines) + "\n"
 
 
@@ -337,8 +348,15 @@ def main():
     ap.add_argument("--init-soft", type=int, default=1000, help="setting init_soft_currency")
     ap.add_argument("--out", default=os.path.join(ROOT, "tests", "scripts", "play", "twenty_matches.txt"))
     ap.add_argument("--print-only", action="store_true")
+    ap.add_argument("--write-probe", metavar="FILE", help="only write the probe script (tools/soak.sh plays it)")
+    ap.add_argument("--flaky-network", action="store_true", help="the probe retries the lost-connection pop-up")
+    ap.add_argument("--first", type=int, default=1, help="the probe's first match number (2 on: a profile past the guided match)")
     args = ap.parse_args()
 
+    if args.write_probe:
+        with open(args.write_probe, "w") as f:
+            f.write(probe_script(args.matches, args.flaky_network, args.first))
+        return
     tasks, bands = load_settings(args.build)
     work = tempfile.mkdtemp(prefix="twenty_matches_")
     with open(os.path.join(work, "probe.txt"), "w") as f:

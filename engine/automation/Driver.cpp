@@ -1,9 +1,11 @@
 #include "engine/automation/Driver.h"
+#include "engine/automation/MemoryVerb.h"
 #include "engine/automation/TextFit.h"
 
 #include <SDL2/SDL.h>
 
 #include <fnmatch.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -712,7 +714,14 @@ bool Driver::run(const Command& c) {
   if (c.verb == "log-memory") {
     long rss, peak;
     memoryNow(rss, peak);
-    logInfo("Memory ", a[0], ": rss ", rss, " KB, peak ", peak, " KB");
+    // The heap in use is the leak figure: freed memory that malloc keeps for later still counts
+    // in the resident size.
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 33)
+    long heap = long(mallinfo2().uordblks / 1024);
+#else
+    long heap = -1;
+#endif
+    logInfo("Memory ", a[0], ": rss ", rss, " KB, peak ", peak, " KB, heap in use ", heap, " KB");
     return true;
   }
   if (c.verb == "tap-at") {
@@ -941,6 +950,7 @@ namespace {
 
 void installAutomation(const AppConfig& config) {
   registerTextFitVerb();
+  registerMemoryVerb();
   // Before the App starts, so expect-log sees the whole run's log, start-up lines included.
   if (!config.script.empty()) {
     startRunLog();

@@ -167,6 +167,7 @@ std::shared_ptr<Texture> PictureCache::decodeNow(std::string_view resourceName) 
     return nullptr;
   }
   tex->markShared();
+  tex->setSource([name = *stored] { return readResourceBytes(name); });
   // Evicting expired entries now and then keeps the map as small as what is alive.
   auto& map = heldMap().map;
   if (map.size() > 64 && map.size() % 64 == 0) heldCount();
@@ -219,6 +220,16 @@ void PictureCache::decodeAsync(std::string key, Reader read, DecodeDone done, Pi
     std::shared_ptr<Texture> tex;
     std::string why;  // logged on the main thread, where log captures read
     if (bytes) tex = decodeTexture(*bytes, key, why);
+    if (tex) {
+      // A built-in picture is read again by name; any other keeps its encoded bytes, a fraction
+      // of the decoded size, so its pixels can be let go once drawn.
+      if (key.starts_with("resource:"))
+        tex->setSource([name = key.substr(9)] { return readResourceBytes(name); });
+      else
+        tex->setSource([kept = std::make_shared<const std::vector<uint8_t>>(std::move(*bytes))] {
+          return std::optional<std::vector<uint8_t>>(*kept);
+        });
+    }
     const bool hadBytes = bytes.has_value();
     postToMainThread([this, key, tex = std::move(tex), hadBytes, why = std::move(why)]() mutable {
       if (!why.empty()) {

@@ -6,12 +6,14 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <unordered_set>
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/render/Image.h"
 #include "engine/render/PictureCache.h"
+#include "engine/time/Time.h"
 
 namespace eng {
 
@@ -20,6 +22,15 @@ std::atomic<uint64_t> nextTextureId{1};
 // Textures holding a GPU copy, so a renderer going away can take its copies with it.
 std::unordered_set<Texture*>& gpuHolders() {
   static std::unordered_set<Texture*> set;
+  return set;
+}
+// Every live texture, for memoryUse(); textures are made on the decoder thread too.
+std::mutex& liveMutex() {
+  static std::mutex m;
+  return m;
+}
+std::unordered_set<const Texture*>& live() {
+  static std::unordered_set<const Texture*> set;
   return set;
 }
 uint8_t to8(float v) { return uint8_t(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
@@ -40,15 +51,35 @@ Texture::Texture(int width, int height, Color32 fill) : id_(nextTextureId++) {
       pixels_[i + 3] = fill.a;
     }
   opaque_ = fill.a == 255;
+  std::lock_guard lock(liveMutex());
+  live().insert(this);
 }
 
-Texture::~Texture() { releaseGpu(); }
+Texture::~Texture() {
+  releaseGpu();
+  std::lock_guard lock(liveMutex());
+  live().erase(this);
+}
+
+Texture::MemoryUse Texture::memoryUse() {
+  MemoryUse use;
+  std::lock_guard lock(liveMutex());
+  for (const Texture* t : live()) {
+    ++use.textures;
+    use.cpu += t->pixels_.capacity();
+    use.largestCpu = std::max<uint64_t>(use.largestCpu, t->pixels_.capacity());
+    if (t->gpu_) use.gpu += uint64_t(t->gpuW_) * t->gpuH_ * 4;
+    for (const auto& e : t->scaled_)
+      if (e.tex) use.gpu += uint64_t(e.w) * e.h * 4;
+  }
+  return use;
+}
 
 std::shared_ptr<Texture> Texture::copy() const {
   auto t = std::make_shared<Texture>(1, 1);
   t->width_ = width_;
   t->height_ = height_;
-  t->pixels_ = pixels_;
+  t->pixels_ = px();
   t->apply();
   return t;
 }
@@ -92,7 +123,7 @@ void Texture::setImage(int width, int height, std::vector<uint8_t> rgba) {
 Color Texture::getPixel(int x, int y) const {
   x = std::clamp(x, 0, width_ - 1);
   y = std::clamp(y, 0, height_ - 1);
-  const uint8_t* p = &pixels_[(size_t(height_ - 1 - y) * width_ + x) * 4];
+  const uint8_t* p = &px()[(size_t(height_ - 1 - y) * width_ + x) * 4];
   return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, p[3] / 255.f};
 }
 
@@ -136,7 +167,7 @@ bool Texture::setPixels(std::span<const Color> colors) {
 std::vector<Color32> Texture::getPixels32() const {
   std::vector<Color32> out(size_t(width_) * height_);
   for (int y = 0; y < height_; ++y) {
-    const uint8_t* row = &pixels_[size_t(height_ - 1 - y) * width_ * 4];
+    const uint8_t* row = &px()[size_t(height_ - 1 - y) * width_ * 4];
     std::memcpy(&out[size_t(y) * width_], row, size_t(width_) * 4);
   }
   return out;
@@ -188,6 +219,7 @@ void Texture::markDirty(const SDL_Rect& r) {
 
 void Texture::apply() {
   static std::atomic<uint64_t> versions{2};
+  px();  // the opacity below is read from the pixels
   const uint64_t from = version_;
   version_ = versions++;
   const bool region = dirty_.w > 0 && dirty_.h > 0 && !(dirty_.w == width_ && dirty_.h == height_);
@@ -341,7 +373,7 @@ SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) {
       // blue bytes gives ARGB, a form the compiler turns into wide instructions.
       auto convert = [&](uint8_t* dst, int pitch) {
         for (int y = r.y; y < r.y + r.h; ++y) {
-          const uint8_t* p = &pixels_[(size_t(y) * width_ + r.x) * 4];
+          const uint8_t* p = &px()[(size_t(y) * width_ + r.x) * 4];
           uint8_t* out = dst + size_t(y - r.y) * pitch;
           for (int x = 0; x < r.w; ++x) {
             uint32_t v;
@@ -365,13 +397,45 @@ SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) {
     }
     SDL_SetTextureBlendMode(gpu_, SDL_BLENDMODE_BLEND);
     gpuVersion_ = version_;
+    dropPixelsIfDrawnOnly();
   }
   return gpu_;
+}
+
+void Texture::dropPixelsIfDrawnOnly() {
+  // Only a picture nobody can change (shared), that can be decoded again and has not been read on
+  // the CPU since; the GPU copy now holds every pixel of this version.
+  if (!shared_ || !source_ || readOnCpu_ || pixels_.empty() || !gpu_ || gpuVersion_ != version_) return;
+  std::vector<uint8_t>().swap(pixels_);
+}
+
+void Texture::restorePixels() const {
+  readOnCpu_ = true;
+  const size_t size = size_t(width_) * height_ * 4;
+  std::optional<std::vector<uint8_t>> bytes = source_ ? source_() : std::nullopt;
+  std::string why = "its bytes are gone";
+  if (bytes) {
+    if (auto img = decodeImage(*bytes, &why); img && img->width == width_ && img->height == height_) {
+      pixels_ = std::move(img->rgba);
+      return;
+    } else if (img) {
+      why = "it decodes to another size now";
+    }
+  }
+  // Never a crash on a read: the picture reads as clear, and the log says why.
+  logError("Texture: the pixels of a picture let go after upload could not be read again: ", why);
+  pixels_.assign(size, 0);
 }
 
 SDL_Texture* Texture::scaledCopy(SDL_Renderer* renderer, const SDL_Rect& src, int w, int h, int flip) {
   SDL_Texture* base = gpuTexture(renderer);
   if (!base || w <= 0 || h <= 0 || w > 4096 || h > 4096) return nullptr;
+  // A picture blown up past the screen (the zoomed face) would make a copy several screens large
+  // for the one screen of it that shows: it is stretched as it is drawn instead.
+  int outW = 0, outH = 0;
+  if (SDL_GetRendererOutputSize(renderer, &outW, &outH) == 0 && int64_t(w) * h > int64_t(outW) * outH) return nullptr;
+  const uint64_t frame = gameTime().frameCount();
+  dropStaleScaledCopies(frame);
   ++scaledUses_;
   for (auto& e : scaled_)
     if (e.w == w && e.h == h && e.flip == flip && e.src.x == src.x && e.src.y == src.y && e.src.w == src.w &&
@@ -382,8 +446,20 @@ SDL_Texture* Texture::scaledCopy(SDL_Renderer* renderer, const SDL_Rect& src, in
         break;
       }
       e.used = scaledUses_;
+      e.frame = frame;
       return e.tex;
     }
+  // A size asked for in one frame only (a step of a zoom or a scale tween) is not worth a copy:
+  // the copy is made once the same size is drawn again in a later frame.
+  const Scaled ask{src, w, h, flip, version_, 0, frame, nullptr};
+  const bool askedBefore = asked_.w == w && asked_.h == h && asked_.flip == flip && asked_.version == version_ &&
+                           SDL_RectEquals(&asked_.src, &src) && asked_.frame != frame;
+  if (!askedBefore) {
+    if (!(asked_.w == w && asked_.h == h && asked_.flip == flip && asked_.version == version_ &&
+          SDL_RectEquals(&asked_.src, &src)))
+      asked_ = ask;
+    return nullptr;
+  }
   // A few sizes per picture: the same default picture on both models, or a scale tween's last step.
   std::erase_if(scaled_, [](const Scaled& e) { return !e.tex; });
   if (scaled_.size() >= 3) {
@@ -408,8 +484,24 @@ SDL_Texture* Texture::scaledCopy(SDL_Renderer* renderer, const SDL_Rect& src, in
     SDL_RenderCopy(renderer, base, &src, &dst);
   SDL_SetRenderTarget(renderer, previous);
   gpuHolders().insert(this);
-  scaled_.push_back({src, w, h, flip, version_, scaledUses_, tex});
+  scaled_.push_back({src, w, h, flip, version_, scaledUses_, frame, tex});
   return tex;
+}
+
+void Texture::dropStaleScaledCopies(uint64_t frame) {
+  // A zoom or a scale tween leaves a copy at every size it passed through, each as large as the
+  // picture on screen (the zoomed face: tens of MB). One not drawn for a few frames is made again,
+  // pixel for pixel the same, if that size ever comes back.
+  static uint64_t swept = 0;
+  constexpr uint64_t kKeepFrames = 1;
+  if (frame == swept) return;
+  swept = frame;
+  for (Texture* t : gpuHolders())
+    std::erase_if(t->scaled_, [&](const Scaled& e) {
+      if (e.tex && e.frame + kKeepFrames >= frame) return false;
+      if (e.tex) SDL_DestroyTexture(e.tex);
+      return true;
+    });
 }
 
 void Texture::releaseGpu() {

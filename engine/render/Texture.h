@@ -19,8 +19,16 @@
 // A picture from the shared picture cache (PictureCache.h) is read-only: every renderer showing
 // that resource holds the same texture, so painting it would paint them all. Painting calls on a
 // shared texture are refused with a log line; paint a copy (PictureCache::paintable, copy()).
+//
+// Memory: a shared picture that knows where its bytes came from (setSource) lets go of its CPU
+// pixels once its GPU copy holds the whole picture, since most pictures on the stage are only ever
+// drawn and would otherwise sit in memory twice. The first CPU read after that (a mask composite,
+// an alpha hit test, a copy to paint on) decodes the bytes again and keeps the pixels from then on:
+// a picture read once on the CPU is one that is read again.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -90,10 +98,17 @@ public:
   // The area (image order) that may differ between `version` and now: empty when nothing did,
   // the whole picture when the history does not reach back that far or the size changed.
   SDL_Rect changedSince(uint64_t version) const;  // Raw storage, top-down rows of RGBA. Call apply() after writing through it.
-  uint8_t* data() { return pixels_.data(); }
-  const uint8_t* data() const { return pixels_.data(); }
+  uint8_t* data() { return px().data(); }
+  const uint8_t* data() const { return px().data(); }
   // Alpha (0..255) at raw row y (top-down) and column x, no bounds check.
-  uint8_t alphaAt(int x, int yTopDown) const { return pixels_[(size_t(yTopDown) * width_ + x) * 4 + 3]; }
+  uint8_t alphaAt(int x, int yTopDown) const { return px()[(size_t(yTopDown) * width_ + x) * 4 + 3]; }
+
+  // Where a shared picture's encoded bytes can be read again, so its CPU pixels may be let go once
+  // the GPU copy holds them (see the header comment). Called on the main thread.
+  using Source = std::function<std::optional<std::vector<uint8_t>>()>;
+  void setSource(Source source) { source_ = std::move(source); }
+  // False while the CPU pixels are let go (they come back on the next read).
+  bool pixelsResident() const { return !pixels_.empty(); }
 
   // Makes pixel changes visible: bumps the version the caches compare.
   void apply();
@@ -116,6 +131,14 @@ public:
 
   // The GPU copy for a renderer, uploaded again when the version moved. Owned by the texture.
   SDL_Texture* gpuTexture(SDL_Renderer* renderer);
+  // What every live texture holds right now, in bytes (the memory figures of a session).
+  struct MemoryUse {
+    size_t textures = 0;
+    uint64_t cpu = 0;     // decoded pixels kept on the CPU
+    uint64_t gpu = 0;     // the renderer's copies, stretched copies included
+    uint64_t largestCpu = 0;
+  };
+  static MemoryUse memoryUse();
   // Frees the GPU copies of every texture made for this renderer; call before destroying it.
   static void releaseGpuTextures(SDL_Renderer* renderer);
   // src stretched (and flipped) to w x h on the GPU, made once per version of the pixels: drawing
@@ -125,6 +148,15 @@ public:
 
 private:
   void releaseGpu();
+  // Frees the stretched copies no frame has drawn lately, of every texture (once a frame).
+  static void dropStaleScaledCopies(uint64_t frame);
+  // The CPU pixels, decoded again from the source when they were let go.
+  std::vector<uint8_t>& px() const {
+    if (pixels_.empty()) restorePixels();
+    return pixels_;
+  }
+  void restorePixels() const;
+  void dropPixelsIfDrawnOnly();
   bool refusePaint(const char* what) const;
   SDL_Rect clipToImage(int x0, int y0, int x1, int y1) const;
   struct Change {
@@ -138,12 +170,17 @@ private:
     SDL_Rect src{};
     int w = 0, h = 0, flip = 0;
     uint64_t version = 0, used = 0;
+    uint64_t frame = 0;  // the last frame it was drawn in
     SDL_Texture* tex = nullptr;
   };
   std::vector<Scaled> scaled_;
+  Scaled asked_;  // the last size asked for that had no copy, and the frame it was first asked in
   uint64_t scaledUses_ = 0;
   int width_ = 0, height_ = 0;
-  std::vector<uint8_t> pixels_;
+  // Empty while let go (a texture always has at least one pixel otherwise).
+  mutable std::vector<uint8_t> pixels_;
+  Source source_;
+  mutable bool readOnCpu_ = false;  // restored once: keep the pixels from then on
   uint64_t version_ = 1;
   uint64_t id_ = 0;
   bool opaque_ = false;

@@ -6,6 +6,10 @@
 #include "game/boot/Transistion.h"
 #include "game/services/sound/SoundController.h"
 #include "engine/render/SpriteMask.h"
+#include "engine/ads/HouseAdNetwork.h"
+#include "engine/ui/BackKey.h"
+#include "game/match/result/RewardPanelController.h"
+#include "game/match/result/RewardRules.h"
 #include "game/match/wardrobe/WardrobeParts.h"
 
 using namespace flow_test;
@@ -192,6 +196,82 @@ TEST_F(FlowTest, BackFromTheLostConnectionAndSubmittingAgainCountsTheMatchOnce) 
   EXPECT_EQ(events("items_submitted").size(), 2u);
   EXPECT_EQ(pref("COLLECT_XXX_POINTS"), pointsBefore + int(stylora::ScoreController::instance()->playerScore));
   EXPECT_EQ(reports, 1) << "the event score is reported once per match";
+}
+
+// Esc lands where the player's finger would: the topmost pop-up's way out, else the screen's own
+// back or exit button, and nothing while neither can be pressed (the countdown, a button still
+// sliding in).
+TEST_F(FlowTest, EscPressesTheButtonAPlayerWouldTapInEachStateOfTheMatch) {
+  startAndEnter();
+  holdCompetitorPictures();
+  ui->countdownMin = ui->countdownMax = 3;
+  auto esc = [] {
+    eng::backKeys().press();
+    frame();
+  };
+  esc();
+  advance(0.6);
+  ASSERT_TRUE(visible("Canvas/ComfirmBackPopup")) << "Esc while dressing did not ask to leave";
+  esc();
+  advance(0.6);
+  EXPECT_FALSE(visible("Canvas/ComfirmBackPopup")) << "Esc on the leave question did not say no";
+  EXPECT_EQ(flow->phase(), Phase::Dressing);
+
+  dressAndPreview();
+  esc();
+  advance(1.0);
+  EXPECT_TRUE(visible("Canvas/PreviewButton")) << "Esc in the preview did not go back to editing";
+  EXPECT_FALSE(visible("Canvas/SubmitButton"));
+
+  tap("Canvas/PreviewButton");
+  advance(0.8);
+  tap("Canvas/SubmitButton");
+  advance(1.5);
+  esc();
+  EXPECT_EQ(flow->phase(), Phase::Submitted) << "Esc acted during the countdown";
+  EXPECT_TRUE(visible("Canvas/WaittingPanel"));
+
+  advance(2.55 + 10.3);
+  ASSERT_TRUE(visible("Canvas/PopupLostConnection"));
+  esc();  // the back button is still sliding in: not yet a way out
+  EXPECT_EQ(flow->phase(), Phase::LostConnection);
+  advance(0.6);
+  esc();
+  advance(1.0);
+  EXPECT_FALSE(visible("Canvas/PopupLostConnection")) << "Esc did not take the back button out of the lost connection";
+  EXPECT_EQ(flow->phase(), Phase::Dressing);
+}
+
+// The result panel pays the double coins when the ad's reward is granted; the match flow around it
+// pays nothing more, neither then nor when the bonus flight lands.
+TEST_F(FlowTest, TheDoubleCoinBonusIsPaidOnceOnTheWholeMatchScene) {
+  eng::ads::HouseAdNetwork::setFillOverride(std::vector<int>{1});
+  startAndEnter();
+  dressAndPreview();
+  tap("Canvas/SubmitButton");
+  const std::string collect = "Canvas/RewardPanel/Pieces/RewardButtonGroup/RewardSoftButton";
+  ASSERT_TRUE(advanceUntil([&] { return visible(collect) && tappable(collect); }, 60)) << "no result panel";
+  advance(0.5);
+  tap(collect);
+  tap("Canvas/RewardPanel/Pieces/RewardButtonGroup/RewardKeyBtn");
+  ASSERT_TRUE(advanceUntil([&] { return visible("Canvas/RewardPanel/Pieces/CloseButton"); }, 10));
+  advance(0.6);
+  int coins = pref("SOFT_CURRENCY"), earned = pref("EARN_XXX_SOFTS");
+  size_t sources = events("source").size();
+  ASSERT_TRUE(tappable("Canvas/RewardPanel/Pieces/GetAdsReward")) << "no video for the double coins";
+  tap("Canvas/RewardPanel/Pieces/GetAdsReward");
+  int multi = stylora::RewardPanelController::instance()->multipleGemAds()->multiValue;
+  int bonus = stylora::reward::BonusReward(flow->playerWon(), flow->rewardValue, multi, 0.25f);
+  ASSERT_GT(bonus, 0);
+  ASSERT_TRUE(advanceUntil([&] { return pref("SOFT_CURRENCY") != coins; }, 30)) << "the ad never paid";
+  eng::Node* close = nullptr;
+  ASSERT_TRUE(advanceUntil([&] { return (close = eng::scenes().findNode("Ads/Video/Close")) && close->activeInHierarchy(); }, 20));
+  close->getComponent<eng::Button>()->click();
+  advance(6.0);  // the whole bonus flight
+  EXPECT_EQ(pref("SOFT_CURRENCY"), coins + bonus);
+  EXPECT_EQ(pref("EARN_XXX_SOFTS"), earned + bonus);
+  EXPECT_EQ(events("source").size(), sources + 1);
+  eng::ads::HouseAdNetwork::setFillOverride(std::nullopt);
 }
 
 // Winner without the grading show: the totals decide (>=), the counters move, the loser stands

@@ -40,7 +40,6 @@
 #include "game/services/sound/SoundController.h"
 #include "game/services/tracking/LogTrackingEvent.h"
 #include "game/services/tracking/TrackingEvents.h"
-#include "game/ui/CurrencyFly.h"
 #include "game/ui/PanelTransition.h"
 
 namespace stylora {
@@ -94,7 +93,6 @@ void GameController::fields(eng::FieldList& f) {
   f("notHaveMakeupPopup", notHaveMakeupPopupPath), f("homeButton", homeButtonPath);
   f("playerInfo", playerInfoPath), f("competitorInfo", competitorInfoPath);
   f("dressUpTabContent", dressUpTabContentPath), f("makeUpTabContent", makeUpTabContentPath);
-  f("adRewardGroup", adRewardGroupPath);
   f("softCurrencyText", softCurrencyTextPath), f("hardCurrencyText", hardCurrencyTextPath);
   f("keyAvailable", keyAvailablePaths);
   // Timings and the result's moves.
@@ -161,9 +159,6 @@ void GameController::fillSeams() {
   s.zoomOutFace = [](bool u) {
     if (GameController* g = instance()) g->ZoomOutFace(u);
   };
-  s.doubleCoinRewarded = [] {
-    if (GameController* g = instance()) g->DoubleCoinRewarded();
-  };
   s.returnHome = [](bool back) {
     if (GameController* g = instance()) g->ReturnHome(back);
   };
@@ -227,7 +222,7 @@ void GameController::clearSeams() {
   if (instance() && instance() != this) return;
   MatchSeams& s = matchSeams();
   s.winner = nullptr, s.scoreCounting = nullptr, s.submit = nullptr, s.preview = nullptr;
-  s.zoomToFace = nullptr, s.zoomOutFace = nullptr, s.doubleCoinRewarded = nullptr, s.returnHome = nullptr;
+  s.zoomToFace = nullptr, s.zoomOutFace = nullptr, s.returnHome = nullptr;
   s.rewardValue = nullptr, s.isSpecialPlay = nullptr, s.moveOnCurrencyBar = nullptr, s.moveOffCurrencyBar = nullptr;
   s.stopEyes = nullptr, s.restartEyes = nullptr;
 }
@@ -622,31 +617,6 @@ void GameController::Winner(bool isPlayer) {
     if (playerBody_) playerBody_->setSortingLayer(layers::PlayerLose);
     if (shadow) shadow->setSortingLayer(layers::PlayerLose);
     trigger(playerAnimator_, "Loser");
-  }
-}
-
-void GameController::DoubleCoinRewarded() {
-  const FirebaseController* fc = FirebaseController::instance();
-  int multi = matchSeams().multiValue ? matchSeams().multiValue() : 2;
-  int amount = DoubleCoinAmount(playerWon(), rewardValue, multi, fc ? fc->lost_percent_reward : 0.25f);
-  eng::prefs().setInt(PrefKeys::EARN_XXX_SOFTS, eng::prefs().getInt(PrefKeys::EARN_XXX_SOFTS, 0) + amount);
-  LoadData* ld = LoadData::instance();
-  std::string topic = ld ? ld->topic.name : std::string();
-  bool event = ld && ld->isEventMode;
-  std::weak_ptr<bool> alive = alive_;
-  eng::Node* group = find(adRewardGroupPath);
-  auto done = [alive, amount, topic, event, group] {
-    tracking::logSource("coin", amount, GameManager::winCount(), event ? "event_result" : "normal_result", topic);
-    if (alive.expired() || !group) return;
-    eng::tweenScale(*group, 0.f, 0.4f).ease(eng::Ease::InBack);
-  };
-  eng::Node* flyNode = group ? group->find("BonusFly") : nullptr;
-  if (auto* fly = flyNode ? flyNode->getComponent<CurrencyFly>() : nullptr) {
-    fly->Fly(amount, true, done);
-  } else {
-    // No result panel to fly from: the coins are credited all the same.
-    CurrencyFly::Credit(0, amount);
-    done();
   }
 }
 

@@ -51,8 +51,6 @@ public:
   std::string notHaveMakeupPopupPath = "Canvas/NotHaveMakeupPopup";
   std::string playerInfoPath = "Canvas/PlayerInfo", competitorInfoPath = "Canvas/CompetitorInfo";
   std::string homeButtonPath = "Canvas/BottomButton/HomeButton";
-  // The result panel's ad-reward group; its child 5 flies the double coins.
-  std::string adRewardGroupPath = "Canvas/RewardPanel/Pieces/GetAdsReward";
   std::string dressUpTabContentPath = "Canvas/DressUpTab/Scroll/Content", makeUpTabContentPath = "Canvas/MakeUpTab/Scroll/Content";
   std::string softCurrencyTextPath = "Canvas/CurrencyBar/Coin/Text", hardCurrencyTextPath = "Canvas/CurrencyBar/Cash/Text";
   std::string modelAppearPath = "Stage/ModelAppear";
@@ -88,7 +86,6 @@ public:
   void ScoreCounting();
   void ZoomToFace(bool isUnpreview);
   void ZoomOutFace(bool isUnpreview);
-  void DoubleCoinRewarded();
   void SetPriceSaveItem();
   void SetPriceHireItem();
   void GetFirstType();

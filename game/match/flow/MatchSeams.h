@@ -17,7 +17,6 @@ struct MatchSeams {
   std::function<void()> submit;                      // the look is complete and submitted
   std::function<void()> preview;
   std::function<void(bool isUnpreview)> zoomToFace, zoomOutFace;
-  std::function<void()> doubleCoinRewarded;          // the result's double-coin ad was watched
   std::function<void(bool isBackButton)> returnHome;
   std::function<int()> rewardValue;                  // this match's coin reward
   std::function<bool()> isSpecialPlay;
