@@ -338,3 +338,26 @@ TEST_F(InProcessDriver, ExpectPrefReadsTheStoredTypeAndExpectLogSearchesThisRuns
     EXPECT_NE(got.find(c.outcome), std::string::npos) << got;
   }
 }
+
+TEST(Driver, TapFirstDragsAnOffScreenMatchIntoViewAndWaitsNameWhatKeepsATapAway) {
+  // The carousel shows one page: the third is dragged into view before the tap. A disabled button
+  // is never tappable: tap-if goes on, wait-tappable fails naming why.
+  auto r = runScript("tapfirst", R"(tap-first Canvas/Carousel/Content Page3 5
+expect-log tap-first drags Showcase/Canvas/Carousel toward Showcase/Canvas/Carousel/Content/Page3
+expect-log tap-first taps Showcase/Canvas/Carousel/Content/Page3
+tap-first Canvas/Languages [A-Z][A-Z] without Nothing
+tap-if Canvas/Buttons/Disabled
+expect-log tap-if skips Canvas/Buttons/Disabled (its button is not interactable)
+tap-if Canvas/Buttons/Tap 1
+expect Canvas/Buttons/Count text Taps: 1
+log-memory here
+expect-log Memory here: rss
+wait-tappable Canvas/Buttons/Disabled 0.3
+)");
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_NE(r.output.find("tap-first taps Showcase/Canvas/Languages/CN"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("script.txt:11: wait-tappable Canvas/Buttons/Disabled 0.3: timed out after 0.3 s (its button is not interactable)"),
+            std::string::npos)
+      << r.output;
+  fs::remove_all(dirOf("tapfirst"));
+}
