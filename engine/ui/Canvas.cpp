@@ -59,7 +59,12 @@ void Canvas::onEnable() {
   place();
 }
 
-void Canvas::onDisable() { std::erase(canvasRegistry(), this); }
+void Canvas::onDisable() {
+  std::erase(canvasRegistry(), this);
+  // A hidden canvas (a closed pop-up's, a screen left behind) would keep a screen of pixels and
+  // their renderer copy; shown again it paints from nothing, which equals the mended cache.
+  cache_.reset();
+}
 
 std::vector<Canvas*> Canvas::active() {
   std::vector<Canvas*> out;

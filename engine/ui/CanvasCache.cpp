@@ -130,6 +130,13 @@ void CanvasCache::record(Canvas& canvas, SDL_Renderer* sdl, const Affine2& world
   // A canvas that has never drawn anything (a cover or an overlay waiting to be shown) owns no
   // pixels yet: a full-screen texture to clear and upload every start would be all it cost.
   if (bareWhenEmpty && !texture_ && now_.items.empty()) return;
+  // One that has drawn nothing for a while (the transition cover once lifted) gives its pixels
+  // back; a later frame with something to draw paints from nothing, as the first one did.
+  emptyFrames_ = now_.items.empty() ? emptyFrames_ + 1 : 0;
+  if (bareWhenEmpty && emptyFrames_ > kIdleFrames) {
+    texture_.reset();
+    return;
+  }
   if (!texture_ || texture_->width() != w || texture_->height() != h) {
     texture_ = std::make_shared<Texture>(w, h);
     tilesX_ = (w + kTile - 1) / kTile;

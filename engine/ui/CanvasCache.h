@@ -101,6 +101,8 @@ private:
   std::vector<uint8_t> dirty_;
   std::vector<Kind> kinds_;
   bool everything_ = true;
+  static constexpr int kIdleFrames = 30;
+  int emptyFrames_ = 0;
   uint64_t lastRepainted_ = 0, totalRepainted_ = 0;
   std::vector<SDL_Rect> runs_;
 };
