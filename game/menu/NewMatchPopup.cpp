@@ -36,6 +36,13 @@ void setAlpha(eng::Node* n, float a) {
   }
 }
 
+std::string localizedTitle(const Topic& t) {
+  std::string s = LanguageData::GetLocaleString(t.locale);
+  return s.empty() ? t.locale.en : s;
+}
+
+}  // namespace
+
 const std::vector<std::string>& competitorNames() {
   static std::vector<std::string> names = [] {
     std::vector<std::string> out;
@@ -58,13 +65,6 @@ int sampleAvatarCount() {
   GameManager* gm = GameManager::instance();
   return gm && gm->sampleAvatarCount > 0 ? gm->sampleAvatarCount : 31;
 }
-
-std::string localizedTitle(const Topic& t) {
-  std::string s = LanguageData::GetLocaleString(t.locale);
-  return s.empty() ? t.locale.en : s;
-}
-
-}  // namespace
 
 void flashReveal(eng::Node* flash, eng::Node* reveal) {
   if (!flash) {

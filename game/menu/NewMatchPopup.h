@@ -31,6 +31,10 @@ namespace stylora {
 // The white flash that reveals the result of a roll.
 void flashReveal(eng::Node* flash, eng::Node* reveal);
 
+// The names and avatars an opponent is drawn from (the driver's start-match draws as the pop-up does).
+const std::vector<std::string>& competitorNames();
+int sampleAvatarCount();
+
 class RandomAvatarAnim : public eng::Cloneable<RandomAvatarAnim>, public eng::AnimationEventReceiver {
 public:
   int repeatCount = 10;

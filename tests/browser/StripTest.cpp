@@ -279,6 +279,18 @@ TEST_F(Strip, TabsLockedByLevelStayUntappableAtEveryWinCount) {
         EXPECT_EQ(shown(t->node().find("Label/Hint")), t->lockedByLevel) << t->typeID;
       }
     }
+    if (c.wins == 0) {
+      // One win reads in the singular: its own entry, in every language's table.
+      auto hint = [](int type) {
+        stylora::TypeController* t = TypeTabs::of(stylora::Mode::DressUp)->tab(type);
+        if (!t) t = TypeTabs::of(stylora::Mode::MakeUp)->tab(type);
+        eng::Node* h = t ? t->node().find("Label/Hint") : nullptr;
+        auto* lt = h ? h->getComponent<eng::LocalizedText>() : nullptr;
+        return lt ? lt->entry() : std::string("<no hint>");
+      };
+      EXPECT_EQ(hint(T::Bag), "unlock_category_hint_one");
+      EXPECT_EQ(hint(T::Necklace), "unlock_category_hint");
+    }
     std::sort(locked.begin(), locked.end());
     std::vector<int> want = c.locked;
     std::sort(want.begin(), want.end());

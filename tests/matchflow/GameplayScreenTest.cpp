@@ -4,6 +4,7 @@
 #include "tests/matchflow/FlowFixture.h"
 
 #include "engine/device/Device.h"
+#include "game/menu/MenuSeams.h"
 
 using namespace flow_test;
 namespace T = stylora::TypeID;
@@ -27,6 +28,10 @@ void expectPlaces(const FlowTest& t, const std::vector<Place>& places, const std
 
 class ScreenTest : public FlowTest {
 protected:
+  void TearDown() override {
+    stylora::menuSeams().openSettings = nullptr;
+    FlowTest::TearDown();
+  }
   void expect(const std::vector<Place>& places) {
     expectPlaces(
         *this, places, [this](const std::string& p) { return visible(p); },
@@ -35,6 +40,8 @@ protected:
 };
 
 TEST_F(ScreenTest, PreviewLeavesOnlyTheModelSubmitAndBackAndBackToEditingRestoresTheScreen) {
+  int settingsOpened = 0;
+  stylora::menuSeams().openSettings = [&] { ++settingsOpened; };
   startAndEnter();
   wear(11901);
   wear(10101);
@@ -57,6 +64,20 @@ TEST_F(ScreenTest, PreviewLeavesOnlyTheModelSubmitAndBackAndBackToEditingRestore
           {"Canvas/SubmitButton", false, 0}});
   EXPECT_TRUE(visible("Canvas/ItemStrip"));
   EXPECT_FALSE(tappable("Canvas/SubmitButton"));
+  tap("Canvas/SettingButton");
+  EXPECT_EQ(settingsOpened, 1);
+}
+
+// A button that does nothing is not shown: with no settings panel in the build the settings button
+// stays away through the entrance, the preview and back.
+TEST_F(ScreenTest, WithoutASettingsPanelTheSettingsButtonNeverShows) {
+  startAndEnter();
+  EXPECT_FALSE(visible("Canvas/SettingButton"));
+  dressAndPreview();
+  tap("Canvas/BackButton");
+  advance(1.2);
+  EXPECT_TRUE(visible("Canvas/ExitButton"));
+  EXPECT_FALSE(visible("Canvas/SettingButton"));
 }
 
 TEST_F(ScreenTest, BackFromPreviewInMakeUpModeReopensTheCurrentMakeUpTab) {

@@ -123,10 +123,14 @@ void TypeTabs::ChangeTypeScroll() {
       if (eng::Node* name = labels->child(0))
         if (auto* l = name->getComponent<eng::Label>(); l && !name->getComponent<eng::LocalizedText>()) l->setText(n.name());
       if (eng::Node* hint = labels->child(1)) {
-        if (auto* lt = hint->getComponent<eng::LocalizedText>())
+        // One win reads in the singular where the language has one.
+        bool one = t->unlockLevel == 1;
+        if (auto* lt = hint->getComponent<eng::LocalizedText>()) {
+          lt->setEntry(one ? "unlock_category_hint_one" : "unlock_category_hint");
           lt->setArgument(std::to_string(t->unlockLevel));
-        else if (auto* l = hint->getComponent<eng::Label>())
-          l->setText("Win " + std::to_string(t->unlockLevel) + " games to unlock this category");
+        } else if (auto* l = hint->getComponent<eng::Label>()) {
+          l->setText("Win " + std::to_string(t->unlockLevel) + (one ? " game to unlock" : " games to unlock"));
+        }
         // The hint is what a locked tab says instead of its name.
         hint->setActive(t->lockedByLevel);
         if (eng::Node* name = labels->child(0)) name->setActive(!t->lockedByLevel);

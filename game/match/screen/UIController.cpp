@@ -196,6 +196,8 @@ void UIController::bindButtons() {
     if (GameController* g = GameController::instance()) g->PrepareBackHome();
   });
   onTap(settingButtonPath, [this] { ShowSettingPanel(); });
+  // No button that does nothing: without a settings panel the settings button stays away.
+  if (eng::Node* s = find(settingButtonPath); s && !hasSettings()) s->setActive(false);
   onTap(makeUpButtonPath, [] {
     playSfx("sfx_tap");
     if (GameController* g = GameController::instance()) g->MakeupModeOnClick();
@@ -498,7 +500,7 @@ void UIController::ShowPlayScreen() {
     bar->setActive(true);
     slideX(bar, currencyEditX, slideSeconds);
   }
-  if (eng::Node* s = find(settingButtonPath)) {
+  if (eng::Node* s = find(settingButtonPath); s && hasSettings()) {
     eng::killTweensOf(s);
     s->setActive(true);
     slideX(s, settingShownX, slideSeconds);
@@ -707,6 +709,8 @@ void UIController::ShowBottomButton() {
 }
 
 // ---------------------------------------------------------------- settings and shop
+
+bool UIController::hasSettings() const { return find(settingPanelPath) || bool(menuSeams().openSettings); }
 
 void UIController::ShowSettingPanel() {
   MakeupToolMoveOff();

@@ -95,6 +95,8 @@ public:
   void MoveOffCurrencyBar(std::function<void()> onCompleted);
   void ShowBottomButton();
   void ShowSettingPanel();
+  // A settings panel in this scene, or the menu's settings through its seam.
+  bool hasSettings() const;
   void CoinAddOnClick();
   void CashAddOnClick();
   void ChangeTypeScroll();

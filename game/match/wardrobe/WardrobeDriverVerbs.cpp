@@ -6,6 +6,7 @@
 
 #include "engine/automation/Driver.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
 #include "game/boot/Transistion.h"
@@ -19,6 +20,7 @@
 #include "game/judging/scoring/WinRateController.h"
 #include "game/match/flow/GameController.h"
 #include "game/match/wardrobe/ItemController.h"
+#include "game/menu/NewMatchPopup.h"
 
 namespace stylora {
 
@@ -76,6 +78,10 @@ std::string setUpMatch(int taskId, bool event) {
         break;
       }
     }
+    // The opponent the new-match pop-up would have drawn, in its order: the avatar, then the name.
+    gm->competitorAvatar = eng::random().range(0, sampleAvatarCount());
+    const auto& names = competitorNames();
+    gm->competitorName = names[size_t(eng::random().range(0, int(names.size())))];
   }
   ld->isEventMode = event;
   ld->task = *task;
@@ -112,7 +118,11 @@ eng::automation::VerbResult runStartMatch(eng::automation::VerbCall& call) {
     int id = 0;
     parseInt(a[0], id);
     LoadData* ld = LoadData::instance();
-    if (ld && !ld->taskDataReady()) return VerbResult::Again;  // the task file may still come from the server
+    if (ld && !ld->taskDataReady()) {  // the task file may still come from the server
+      if (eng::gameTime().realtimeSinceStartup() - call.startedAt <= 15) return VerbResult::Again;
+      call.failure = "the task file never settled";
+      return VerbResult::Done;
+    }
     call.failure = setUpMatch(id, a.size() > 1);
     if (!call.failure.empty()) return VerbResult::Done;
   }
