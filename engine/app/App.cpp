@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "engine/core/LargeBlocks.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
@@ -69,6 +70,8 @@ bool App::init(std::string& error) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     if (!getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
   }
+  // Before SDL allocates its surfaces: full-screen pixels on huge pages are cheap to give back.
+  installLargeBlocksForSdl();
   // No SDL timer subsystem: nothing uses SDL timers, and it is a thread to start and to join.
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = config_.headless ? concat("SDL could not start: ", SDL_GetError())
