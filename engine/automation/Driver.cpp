@@ -6,6 +6,9 @@
 
 #include <fnmatch.h>
 #include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -77,7 +80,7 @@ const VerbRule kVerbs[] = {
     {"expect", 2, -1},     {"expect-pref", 2, -1}, {"expect-log", 1, -1}, {"scene", 1, 1},
     {"instantiate", 1, 2}, {"wait-texts", 0, 1},  {"check-texts", 0, 0}, {"quit", 0, 0},
     {"back", 0, 0},        {"wait-tappable", 1, 2}, {"tap-first", 2, -1}, {"log-memory", 1, 1},
-    {"tap-if", 1, 2},
+    {"tap-if", 1, 2},      {"leak-check", 0, 0},
 };
 
 // Lines that seed a fresh install when they open a script: they run before the start scene is built.
@@ -710,6 +713,17 @@ bool Driver::run(const Command& c) {
       }
     }
     return false;
+  }
+  if (c.verb == "leak-check") {
+#if defined(__SANITIZE_ADDRESS__)
+    // The game ends with _Exit, past LeakSanitizer's own check at exit: this one runs where the
+    // script says, on the blocks no pointer reaches any more.
+    if (__lsan_do_recoverable_leak_check() != 0) fail(c, "LeakSanitizer found leaks (its report is on stderr)");
+    else logInfo("Automation: leak-check: no leaks");
+#else
+    logInfo("Automation: leak-check: not an AddressSanitizer build, nothing checked");
+#endif
+    return true;
   }
   if (c.verb == "log-memory") {
     long rss, peak;
