@@ -5,6 +5,9 @@
 
 #include "engine/device/Device.h"
 #include "game/menu/MenuSeams.h"
+#include "game/ui/Counting.h"
+#include "game/ui/NotEnoughCoinPopup.h"
+#include "game/ui/PanelTransition.h"
 
 using namespace flow_test;
 namespace T = stylora::TypeID;
@@ -70,6 +73,28 @@ TEST_F(ScreenTest, PreviewLeavesOnlyTheModelSubmitAndBackAndBackToEditingRestore
 
 // A button that does nothing is not shown: with no settings panel in the build the settings button
 // stays away through the entrance, the preview and back.
+// A coin shortage's free coins are stored when claimed; the match's counter follows the flight
+// from the pop-up and shows the stored balance when the coins land, and the pop-up closes then.
+TEST_F(ScreenTest, TheShortagesFreeCoinsFlyToTheMatchsCoinCounter) {
+  startAndEnter();
+  auto* popup = node("Canvas/NotEnoughCoinPopup")->getComponent<stylora::NotEnoughCoinPopup>();
+  ASSERT_TRUE(popup && popup->flyCoins) << "the match did not plug its coin flight in";
+  auto* counter = node("Canvas/CurrencyBar/Coin/Text")->getComponent<stylora::Counting>();
+  ASSERT_NE(counter, nullptr);
+  stylora::ShowPanel(popup->node());
+  advance(0.6);
+  int before = pref("SOFT_CURRENCY");
+  popup->GetFreeAds();
+  int after = pref("SOFT_CURRENCY");
+  ASSERT_GT(after, before) << "no free coins on offer";
+  frame();
+  EXPECT_EQ(counter->value(), before) << "the counter jumped ahead of the flight";
+  EXPECT_TRUE(visible("Canvas/NotEnoughCoinPopup"));
+  advance(4.0);
+  EXPECT_EQ(counter->value(), after);
+  EXPECT_FALSE(visible("Canvas/NotEnoughCoinPopup"));
+}
+
 TEST_F(ScreenTest, WithoutASettingsPanelTheSettingsButtonNeverShows) {
   startAndEnter();
   EXPECT_FALSE(visible("Canvas/SettingButton"));

@@ -9,6 +9,7 @@
 #include "engine/core/Random.h"
 #include "engine/device/Device.h"
 #include "engine/motion/Animator.h"
+#include "engine/motion/Particles.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollView.h"
@@ -26,6 +27,9 @@
 #include "game/menu/MenuSeams.h"
 #include "game/services/ads/FreeShopModel.h"
 #include "game/services/sound/SoundController.h"
+#include "game/ui/Counting.h"
+#include "game/ui/CurrencyFly.h"
+#include "game/ui/NotEnoughCoinPopup.h"
 #include "game/ui/PanelTransition.h"
 
 namespace stylora {
@@ -93,6 +97,7 @@ void UIController::fields(eng::FieldList& f) {
   f("noticePopup", noticePopupPath), f("notHaveMakeupPopup", notHaveMakeupPopupPath);
   f("popupLostConnection", popupLostConnectionPath), f("competitorLoading", competitorLoadingPath);
   f("shopPanel", shopPanelPath), f("settingPanel", settingPanelPath), f("loadingAdPanel", loadingAdPanelPath);
+  f("notEnoughCoinPopup", notEnoughCoinPopupPath), f("softCurrencyFly", softCurrencyFlyPath);
   f("popupUnlockSpin", popupUnlockSpinPath), f("topBar", topBarPath);
   f("player", playerPath), f("competitor", competitorPath), f("avatarPrefix", avatarPrefix);
   f("safeTop", safeTopPaths), f("safeBottom", safeBottomPaths);
@@ -122,7 +127,33 @@ void UIController::onStart() {
   wireWardrobe();  // a wardrobe that woke after us
   ApplySafeArea();
   bindButtons();
+  plugCoinFlight();
   if (GameController* g = GameController::instance()) g->GetFirstType();
+}
+
+// The shortage pop-up's free coins are already in the store when they fly; the flight only carries
+// the display from the pop-up's reward to the match's coin counter.
+void UIController::plugCoinFlight() {
+  eng::Node* n = find(notEnoughCoinPopupPath);
+  auto* popup = n ? n->getComponent<NotEnoughCoinPopup>() : nullptr;
+  if (!popup) return;
+  eng::Node* flyNode = find(softCurrencyFlyPath);
+  CurrencyFly* fly = flyNode ? flyNode->getComponent<CurrencyFly>() : nullptr;
+  if (!fly) return;
+  eng::Node* value = n->find("Box/Value");
+  Counting* amount = value ? value->getComponent<Counting>() : nullptr;
+  eng::Node* coin = find(currencyBarPath + "/Coin");
+  Counting* balance = coin && coin->find("Text") ? coin->find("Text")->getComponent<Counting>() : nullptr;
+  eng::Node* icon = coin ? coin->find("Icon") : nullptr;
+  popup->flyCoins = [fly, amount, balance, icon](int coins, eng::Node& from, std::function<void()> landed) {
+    fly->type = 0;
+    fly->startIcon = &from;
+    fly->startText = amount;
+    fly->destinationText = balance;
+    if (eng::ParticleSystem* burst = fly->destination)
+      if (icon) burst->node().setPosition(icon->position());
+    fly->Show(coins, false, std::move(landed));
+  };
 }
 
 void UIController::onDestroy() { eng::killTweensOf(&node()); }

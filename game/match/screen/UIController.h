@@ -47,6 +47,7 @@ public:
   std::string noticePopupPath = "Canvas/NoticePopup", notHaveMakeupPopupPath = "Canvas/NotHaveMakeupPopup";
   std::string popupLostConnectionPath = "Canvas/PopupLostConnection", competitorLoadingPath = "Canvas/CompetitorLoading";
   std::string shopPanelPath = "Canvas/ShopPanel", settingPanelPath = "Canvas/SettingPanel";
+  std::string notEnoughCoinPopupPath = "Canvas/NotEnoughCoinPopup", softCurrencyFlyPath = "Effects/SoftCurrencyFly";
   std::string loadingAdPanelPath = "Canvas/LoadingAdPanel", popupUnlockSpinPath = "Canvas/PopupUnlockSpin";
   std::string topBarPath = "Canvas/TopBar", competitorPath = "Stage/Competitor", playerPath = "Stage/Player";
   std::string avatarPrefix = "avatars/avatar_";
@@ -97,6 +98,7 @@ public:
   void ShowSettingPanel();
   // A settings panel in this scene, or the menu's settings through its seam.
   bool hasSettings() const;
+  void plugCoinFlight();
   void CoinAddOnClick();
   void CashAddOnClick();
   void ChangeTypeScroll();
