@@ -16,6 +16,7 @@
 #include <set>
 #include <vector>
 
+#include "game/GameComponents.h"
 #include "engine/app/FrameLoop.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Resources.h"
@@ -82,23 +83,7 @@ struct Pending {
 
 void BM_StripScrollsWhileThumbnailsStreamIn(benchmark::State& st) {
   static bool registered = [] {
-    stylora::installGameSortingLayers();
-    eng::registerEngineComponents();
-    eng::registerRenderComponents();
-    eng::registerParticleComponents();
-    eng::registerUiComponents();
-    stylora::registerServiceComponents();
-    stylora::registerGameUiComponents();
-    stylora::registerBootComponents();
-    stylora::registerMenuComponents();
-    stylora::registerItemControllerComponent();
-    stylora::registerBrowserComponents();
-    stylora::registerCompetitorComponents();
-    stylora::registerMakeupComponents();
-    stylora::registerMatchFlowComponents();
-    stylora::registerMatchScreenComponents();
-    stylora::registerScreenPartComponents();
-    stylora::registerResultModule();
+    stylora::registerGameComponents();
     return true;
   }();
   (void)registered;

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "game/GameComponents.h"
 #include "engine/app/FrameLoop.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Random.h"
@@ -81,24 +82,7 @@ void frame() {
 
 void registerOnce() {
   static bool done = [] {
-    stylora::installGameSortingLayers();
-    eng::registerEngineComponents();
-    eng::registerRenderComponents();
-    eng::registerParticleComponents();
-    eng::registerUiComponents();
-    stylora::registerServiceComponents();
-    stylora::registerGameUiComponents();
-    stylora::registerBootComponents();
-    stylora::registerMenuComponents();
-    stylora::registerItemControllerComponent();
-    stylora::registerBrowserComponents();
-    stylora::registerCompetitorComponents();
-    stylora::registerMakeupComponents();
-    stylora::registerTutorialComponents();
-    stylora::registerMatchFlowComponents();
-    stylora::registerMatchScreenComponents();
-    stylora::registerScreenPartComponents();
-    stylora::registerResultModule();
+    stylora::registerGameComponents();
     return true;
   }();
   (void)done;

@@ -16,6 +16,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UiSystem.h"
 #include "examples/Showcase.h"
+#include "game/GameComponents.h"
 #include "game/boot/BootComponents.h"
 #include "game/boot/SortingLayers.h"
 #include "game/events/leaderboard/LeaderboardGenerator.h"
@@ -49,25 +50,8 @@ int main(int argc, char** argv) {
     std::fputs(eng::appUsage(), stdout);
     return 0;
   }
-  stylora::installGameSortingLayers();
-  eng::registerEngineComponents();
-  eng::registerRenderComponents();
-  eng::registerParticleComponents();
-  stylora::registerServiceComponents();
-  stylora::registerGameUiComponents();
-  stylora::registerBootComponents();
-  stylora::registerMenuComponents();
-  stylora::LeaderboardGenerator::registerType();
+  stylora::registerGameComponents();
   examples::registerExampleComponents();
-  stylora::registerItemControllerComponent();
-  stylora::registerBrowserComponents();
-  stylora::registerCompetitorComponents();
-  stylora::registerMakeupComponents();
-  stylora::registerTutorialComponents();
-  stylora::registerMatchFlowComponents();
-  stylora::registerMatchScreenComponents();
-  stylora::registerScreenPartComponents();
-  stylora::registerResultModule();
   if (!config.adsFill.empty()) eng::ads::HouseAdNetwork::setFillOverride(config.adsFill);
 
   stylora::registerWardrobeDriverVerbs();

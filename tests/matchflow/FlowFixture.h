@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/GameComponents.h"
 #include "engine/app/FrameLoop.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
@@ -58,24 +59,7 @@ using stylora::UIController;
 
 inline void registerOnce() {
   static bool done = [] {
-    stylora::installGameSortingLayers();
-    eng::registerEngineComponents();
-    eng::registerRenderComponents();
-    eng::registerParticleComponents();
-    eng::registerUiComponents();
-    stylora::registerServiceComponents();
-    stylora::registerGameUiComponents();
-    stylora::registerBootComponents();
-    stylora::registerItemControllerComponent();
-    stylora::registerBrowserComponents();
-    stylora::registerCompetitorComponents();
-    stylora::registerMakeupComponents();
-    stylora::registerTutorialComponents();
-    stylora::registerResultModule();
-    stylora::registerMatchFlowComponents();
-    stylora::registerMatchScreenComponents();
-    stylora::registerScreenPartComponents();
-    stylora::registerMenuComponents();
+    stylora::registerGameComponents();
     return true;
   }();
   (void)done;
