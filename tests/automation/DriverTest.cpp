@@ -377,6 +377,8 @@ TEST_F(InProcessDriver, WaitFileRunsFramesUntilTheOutsideHandOffAndFailsNamingTh
   EXPECT_NE(play("wait-file a soon\n").find("refused: line 1: wait-file: TIMEOUT is not a number"), std::string::npos);
   EXPECT_NE(play("wait-file\n").find("refused: line 1: wait-file takes FILE [TIMEOUT]"), std::string::npos);
   fs::remove_all(dir);
+}
+
 // A memory line is a sample the later checks measure from; a growth past the ceiling fails
 // naming how much, and so does a peak over its ceiling or a label no line recorded.
 TEST_F(InProcessDriver, MemoryLinesAreSamplesThatGrowthAndPeakChecksMeasureFrom) {
