@@ -9,7 +9,6 @@
 #include "engine/app/App.h"
 #include "engine/audio/Audio.h"
 #include "engine/automation/Driver.h"
-#include "engine/core/HugeHeap.h"
 #include "engine/core/Log.h"
 #include "engine/motion/Particles.h"
 #include "engine/render/RenderSystem.h"
@@ -37,7 +36,6 @@
 #include "game/ui/CurrencyFly.h"
 
 int main(int argc, char** argv) {
-  eng::startHugeHeap();
   // Pictures, canvases and their renderer copies come and go in blocks of megabytes; left to adapt
   // its threshold, the allocator keeps freed blocks of that size in the heap for good, so a face
   // zoom or a finished match would stay in the resident size. Large blocks go back when freed.
@@ -83,8 +81,8 @@ int main(int argc, char** argv) {
   // begins the load, so its exit never waits on the loader.
   app.addFrameHook(eng::FramePhase::BeforeUpdate, [] { eng::audio().pollOpen(); });
   app.addShutdownHook([] { eng::audio().silenceForExit(); });
-  app.addFrameHook(eng::FramePhase::EndOfFrame, [] { eng::followHugeHeap(); });
 
-  // The App starts the device services in init and stops them in shutdown.
+  // The App starts the device services in init; on the way out it commits and leaves the rest to
+  // the kernel.
   app.quitProcess(app.run());
 }
