@@ -49,6 +49,10 @@ COMPETITOR_SCORE = "Canvas/ScoreGroup/CompetitorScore"
 # Menu pop-ups a match can bring up on the way back (a topic unlocked by the win count, ...).
 MENU_POPUPS = ["Canvas/PopupUnlockNewTopic/Window/OkButton"]
 
+# The most the resident size may grow from the menu after the first match to the menu after the
+# last (MB of 10^6 bytes); the game stays near 1.5 MB, well inside it.
+MAX_GROWTH_MB = 5
+
 KEYS = ["WIN_COUNTED", "COMPLETE_XXX_MATCHES", "SOFT_CURRENCY", "KEY", "CURRENT_WIN_PROBABILITY"]
 
 
@@ -71,7 +75,7 @@ def _match_steps(n):
     (the task's tabs, the key of a win, a pop-up) are tap-if lines; the written script replaces
     each with what happened."""
     return [
-        f"log-memory probe-match-{n}",
+        f"memory probe-match-{n}",
         f"wait-tappable {START} 40",
         f"tap {START}",
         f"wait-tappable {POPUP_START} 15",
@@ -183,7 +187,7 @@ def probe_script(matches, flaky_network=False, first=1):
             at = steps.index("tap Canvas/SubmitButton") + 1
             steps = steps[:at] + [f"tap-if {LOST_CONNECTION_RETRY} 13"] * 3 + steps[at:]
         lines += steps
-    lines.append(f"log-memory probe-match-{first + matches}")
+    lines.append(f"memory probe-match-{first + matches}")
     return "\n".join(lines) + "\n"
 
 
@@ -307,7 +311,7 @@ def final_script(rows, drawn_win, seed, outcomes):
                 f"win chance {r['chance']}: {'win' if r['won'] else 'loss'} {r['scores'][0]} to {r['scores'][1]}, {r['paid']} coins"]
         for line in match_steps(r["match"]):
             verb, _, rest = line.partition(" ")
-            if verb == "log-memory":
+            if verb == "memory":
                 continue
             if verb == "dump-tree" and rest.startswith("popup_"):
                 out.append(f"expect {TASK_NAME} text {r['task']}")
@@ -315,7 +319,7 @@ def final_script(rows, drawn_win, seed, outcomes):
                 out += [f"expect {PLAYER_SCORE} text {r['scores'][0]}", f"expect {COMPETITOR_SCORE} text {r['scores'][1]}"]
             elif verb == "dump-prefs":
                 out += [f"expect-pref {k} {a[k]}" for k in KEYS]
-                out.append(f"log-memory after-match-{r['match']}")
+                out.append(f"memory after-match-{r['match']}")
             elif verb == "tap-if":
                 words = rest.split()
                 path, within = words[0], (words[1] if len(words) > 1 else "0")
@@ -333,7 +337,10 @@ def final_script(rows, drawn_win, seed, outcomes):
                         out.append(f"# {path}: {why}")
             else:
                 out.append(line)
-    out += ["", "# The install's random user id is the only value two runs do not share.",
+    out += ["", "# Back at the menu, twenty matches keep no more resident than one did: a growth is a leak or",
+            "# freed memory kept from the system.",
+            f"expect-memory growth after-match-1 {MAX_GROWTH_MB}",
+            "", "# The install's random user id is the only value two runs do not share.",
             "delete-pref UUID_KEY", "dump-prefs profile.json", "screenshot final.png",
             "# In an AddressSanitizer build: nothing leaked over the twenty matches.", "leak-check"]
     return "\n".join(out) + "\n"

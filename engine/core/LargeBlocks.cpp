@@ -95,6 +95,13 @@ size_t largeBlocksHeld() {
   return g_held;
 }
 
+size_t largeBlockBytesHeld() {
+  std::lock_guard lock(g_mutex);
+  size_t bytes = 0;
+  for (const Slot& s : g_slots) bytes += s.length;
+  return bytes;
+}
+
 namespace {
 
 void* SDLCALL sdlMalloc(size_t n) {
