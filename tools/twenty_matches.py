@@ -173,19 +173,49 @@ def guided_first_match():
     ]
 
 
-LOST_CONNECTION_RETRY = "Canvas/PopupLostConnection/Box/RetryButton"
+LOST_CONNECTION_POPUP = "Canvas/PopupLostConnection"
+LOST_CONNECTION_RETRY = LOST_CONNECTION_POPUP + "/Box/RetryButton"
 
 
-def probe_script(matches, flaky_network=False, first=1):
+def server_stop_steps(n):
+    """Around match n's submit, the hand-off with tools/soak.sh: the script writes stop_N.json and
+    waits for server_down_N (the content server is stopped, just before the competitor's pictures
+    are asked for), submits, and waits out the countdown (3 to 5 s) and the 10 s wait for her
+    pictures: no pop-up before then. It writes start_N.json and waits for server_up_N (the server
+    is back on the same port), then retries the pop-up if there is one."""
+    before = [f"dump-prefs stop_{n}.json", f"wait-file server_down_{n} 120"]
+    after = [
+        "wait 12",
+        # At most 9 s of the wait have passed.
+        f"expect {LOST_CONNECTION_POPUP} hidden",
+        "wait 4.5",
+        f"dump-prefs start_{n}.json",
+        f"wait-file server_up_{n} 120",
+        f"tap-if {LOST_CONNECTION_RETRY} 1",
+        # The closing pop-up's button still takes a tap; a pop-up again is a retry that failed.
+        "wait 1",
+        f"tap-if {LOST_CONNECTION_RETRY} 13",
+    ]
+    return before, after
+
+
+def probe_script(matches, flaky_network=False, first=1, server_stop=False):
     """flaky_network: the content server drops requests, so the match may stop on the
     lost-connection pop-up (after its 10 s wait for the competitor's pictures): retry it, up to
-    three times a match."""
+    three times a match. server_stop: the server is stopped around each submit and started again
+    after the wait (server_stop_steps)."""
     lines = ["# probe written by tools/twenty_matches.py"]
     for n in range(first, first + matches):
         steps = match_steps(n)
+        at = steps.index("tap Canvas/SubmitButton")
         if flaky_network:
-            at = steps.index("tap Canvas/SubmitButton") + 1
-            steps = steps[:at] + [f"tap-if {LOST_CONNECTION_RETRY} 13"] * 3 + steps[at:]
+            steps = steps[:at + 1] + [f"tap-if {LOST_CONNECTION_RETRY} 13"] * 3 + steps[at + 1:]
+        elif server_stop:
+            before, after = server_stop_steps(n)
+            steps = steps[:at] + before + [steps[at]] + after + steps[at + 1:]
+            # The item pictures come from the server: wait for the item to be on before the next
+            # tab, as a player does (a picture that lands after the tab has changed is dropped).
+            steps = [x for line in steps for x in ([line, "wait 1.5"] if line.startswith("tap-first ") else [line])]
         lines += steps
     lines.append(f"memory probe-match-{first + matches}")
     return "\n".join(lines) + "\n"
@@ -358,12 +388,14 @@ def main():
     ap.add_argument("--print-only", action="store_true")
     ap.add_argument("--write-probe", metavar="FILE", help="only write the probe script (tools/soak.sh plays it)")
     ap.add_argument("--flaky-network", action="store_true", help="the probe retries the lost-connection pop-up")
+    ap.add_argument("--server-stop", action="store_true",
+                    help="the probe hands off to tools/soak.sh to stop and restart the content server around each submit")
     ap.add_argument("--first", type=int, default=1, help="the probe's first match number (2 on: a profile past the guided match)")
     args = ap.parse_args()
 
     if args.write_probe:
         with open(args.write_probe, "w") as f:
-            f.write(probe_script(args.matches, args.flaky_network, args.first))
+            f.write(probe_script(args.matches, args.flaky_network, args.first, args.server_stop))
         return
     tasks, bands = load_settings(args.build)
     work = tempfile.mkdtemp(prefix="twenty_matches_")

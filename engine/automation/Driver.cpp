@@ -1,5 +1,6 @@
 #include "engine/automation/Driver.h"
 #include "engine/automation/MemoryVerb.h"
+#include "engine/automation/WaitFileVerb.h"
 #include "engine/automation/TextFit.h"
 
 #include <SDL2/SDL.h>
@@ -940,6 +941,7 @@ namespace {
 void installAutomation(const AppConfig& config) {
   registerTextFitVerb();
   registerMemoryVerb();
+  registerWaitFileVerb();
   // Before the App starts, so expect-log sees the whole run's log, start-up lines included.
   if (!config.script.empty()) {
     startRunLog();

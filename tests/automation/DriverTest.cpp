@@ -13,12 +13,14 @@
 #include "engine/app/App.h"
 #include "engine/app/FrameLoop.h"
 #include "engine/automation/Driver.h"
+#include "engine/automation/WaitFileVerb.h"
 #include "engine/automation/MemoryVerb.h"
 #include "engine/config/RemoteConfig.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/PrefStore.h"
+#include "engine/time/Time.h"
 
 namespace fs = std::filesystem;
 using namespace eng;
@@ -338,6 +340,43 @@ TEST_F(InProcessDriver, ExpectPrefReadsTheStoredTypeAndExpectLogSearchesThisRuns
     std::string got = play(std::string(c.line) + "\n");
     EXPECT_NE(got.find(c.outcome), std::string::npos) << got;
   }
+}
+
+TEST_F(InProcessDriver, WaitFileRunsFramesUntilTheOutsideHandOffAndFailsNamingTheFileAfterItsTimeOut) {
+  automation::registerWaitFileVerb();
+  fs::path dir = dirOf("waitfile");
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string answer = (dir / "server_up").string();
+  std::vector<automation::Command> commands;
+  std::string error;
+  ASSERT_TRUE(automation::parseScript("wait-file " + answer + "\nset-pref AFTER int 1\n", commands, error)) << error;
+  automation::Driver driver(*app, "s.txt", std::move(commands));
+  std::string failure;
+  driver.onFailure = [&](const std::string& m) { failure = m; };
+  auto frames = [&](int n) {
+    for (int i = 0; i < n && !driver.finished(); ++i) {
+      frameLoop().frame(1.0 / 60);
+      driver.step();
+    }
+  };
+  // Frames go on while the file is missing; the line after it waits.
+  frames(30);
+  EXPECT_FALSE(driver.finished());
+  EXPECT_FALSE(prefs().hasKey("AFTER"));
+  const uint64_t before = gameTime().frameCount();
+  std::ofstream(answer) << "up\n";
+  frames(10);
+  EXPECT_TRUE(driver.finished());
+  EXPECT_LE(gameTime().frameCount() - before, 4u) << "the line after the hand-off waited";
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(prefs().getInt("AFTER"), 1);
+
+  const std::string missing = (dir / "never").string();
+  EXPECT_NE(play("wait-file " + missing + " 0\n").find("s.txt:1: wait-file " + missing + " 0: no file " + missing), std::string::npos);
+  EXPECT_NE(play("wait-file a soon\n").find("refused: line 1: wait-file: TIMEOUT is not a number"), std::string::npos);
+  EXPECT_NE(play("wait-file\n").find("refused: line 1: wait-file takes FILE [TIMEOUT]"), std::string::npos);
+  fs::remove_all(dir);
 }
 
 // A memory line is a sample the later checks measure from; a growth past the ceiling fails
