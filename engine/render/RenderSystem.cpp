@@ -147,6 +147,9 @@ void RenderSystem::render(SDL_Renderer* sdl, const std::vector<Node*>& roots) {
         if (m.group == it.group && m.mask->covers(sr->sortValue())) covering.push_back(m.mask);
     sr->prepareMasks(covering, &stats_);
   }
+  // Empty slots (a model's types with nothing worn) are many: drawing them is nothing, keeping them
+  // would cut a model's flattened layers into a stretch per empty slot.
+  std::erase_if(items_, [](const Item& it) { return it.r->drawsNothing(); });
 
   const Affine2 worldToScreen = camera_.worldToScreenMatrix();
   for (CachedGroup* cg : caches_) {
