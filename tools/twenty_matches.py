@@ -49,6 +49,10 @@ COMPETITOR_SCORE = "Canvas/ScoreGroup/CompetitorScore"
 # Menu pop-ups a match can bring up on the way back (a topic unlocked by the win count, ...).
 MENU_POPUPS = ["Canvas/PopupUnlockNewTopic/Window/OkButton"]
 
+# The most the resident size may grow from the menu after the first match to the menu after the
+# last (MB of 10^6 bytes); the game stays near 1.5 MB, well inside it.
+MAX_GROWTH_MB = 5
+
 KEYS = ["WIN_COUNTED", "COMPLETE_XXX_MATCHES", "SOFT_CURRENCY", "KEY", "CURRENT_WIN_PROBABILITY"]
 
 
@@ -71,7 +75,7 @@ def _match_steps(n):
     (the task's tabs, the key of a win, a pop-up) are tap-if lines; the written script replaces
     each with what happened."""
     return [
-        f"log-memory probe-match-{n}",
+        f"memory probe-match-{n}",
         f"wait-tappable {START} 40",
         f"tap {START}",
         f"wait-tappable {POPUP_START} 15",
@@ -169,21 +173,51 @@ def guided_first_match():
     ]
 
 
-LOST_CONNECTION_RETRY = "Canvas/PopupLostConnection/Box/RetryButton"
+LOST_CONNECTION_POPUP = "Canvas/PopupLostConnection"
+LOST_CONNECTION_RETRY = LOST_CONNECTION_POPUP + "/Box/RetryButton"
 
 
-def probe_script(matches, flaky_network=False, first=1):
+def server_stop_steps(n):
+    """Around match n's submit, the hand-off with tools/soak.sh: the script writes stop_N.json and
+    waits for server_down_N (the content server is stopped, just before the competitor's pictures
+    are asked for), submits, and waits out the countdown (3 to 5 s) and the 10 s wait for her
+    pictures: no pop-up before then. It writes start_N.json and waits for server_up_N (the server
+    is back on the same port), then retries the pop-up if there is one."""
+    before = [f"dump-prefs stop_{n}.json", f"wait-file server_down_{n} 120"]
+    after = [
+        "wait 12",
+        # At most 9 s of the wait have passed.
+        f"expect {LOST_CONNECTION_POPUP} hidden",
+        "wait 4.5",
+        f"dump-prefs start_{n}.json",
+        f"wait-file server_up_{n} 120",
+        f"tap-if {LOST_CONNECTION_RETRY} 1",
+        # The closing pop-up's button still takes a tap; a pop-up again is a retry that failed.
+        "wait 1",
+        f"tap-if {LOST_CONNECTION_RETRY} 13",
+    ]
+    return before, after
+
+
+def probe_script(matches, flaky_network=False, first=1, server_stop=False):
     """flaky_network: the content server drops requests, so the match may stop on the
     lost-connection pop-up (after its 10 s wait for the competitor's pictures): retry it, up to
-    three times a match."""
+    three times a match. server_stop: the server is stopped around each submit and started again
+    after the wait (server_stop_steps)."""
     lines = ["# probe written by tools/twenty_matches.py"]
     for n in range(first, first + matches):
         steps = match_steps(n)
+        at = steps.index("tap Canvas/SubmitButton")
         if flaky_network:
-            at = steps.index("tap Canvas/SubmitButton") + 1
-            steps = steps[:at] + [f"tap-if {LOST_CONNECTION_RETRY} 13"] * 3 + steps[at:]
+            steps = steps[:at + 1] + [f"tap-if {LOST_CONNECTION_RETRY} 13"] * 3 + steps[at + 1:]
+        elif server_stop:
+            before, after = server_stop_steps(n)
+            steps = steps[:at] + before + [steps[at]] + after + steps[at + 1:]
+            # The item pictures come from the server: wait for the item to be on before the next
+            # tab, as a player does (a picture that lands after the tab has changed is dropped).
+            steps = [x for line in steps for x in ([line, "wait 1.5"] if line.startswith("tap-first ") else [line])]
         lines += steps
-    lines.append(f"log-memory probe-match-{first + matches}")
+    lines.append(f"memory probe-match-{first + matches}")
     return "\n".join(lines) + "\n"
 
 
@@ -307,7 +341,7 @@ def final_script(rows, drawn_win, seed, outcomes):
                 f"win chance {r['chance']}: {'win' if r['won'] else 'loss'} {r['scores'][0]} to {r['scores'][1]}, {r['paid']} coins"]
         for line in match_steps(r["match"]):
             verb, _, rest = line.partition(" ")
-            if verb == "log-memory":
+            if verb == "memory":
                 continue
             if verb == "dump-tree" and rest.startswith("popup_"):
                 out.append(f"expect {TASK_NAME} text {r['task']}")
@@ -315,7 +349,7 @@ def final_script(rows, drawn_win, seed, outcomes):
                 out += [f"expect {PLAYER_SCORE} text {r['scores'][0]}", f"expect {COMPETITOR_SCORE} text {r['scores'][1]}"]
             elif verb == "dump-prefs":
                 out += [f"expect-pref {k} {a[k]}" for k in KEYS]
-                out.append(f"log-memory after-match-{r['match']}")
+                out.append(f"memory after-match-{r['match']}")
             elif verb == "tap-if":
                 words = rest.split()
                 path, within = words[0], (words[1] if len(words) > 1 else "0")
@@ -333,7 +367,10 @@ def final_script(rows, drawn_win, seed, outcomes):
                         out.append(f"# {path}: {why}")
             else:
                 out.append(line)
-    out += ["", "# The install's random user id is the only value two runs do not share.",
+    out += ["", "# Back at the menu, twenty matches keep no more resident than one did: a growth is a leak or",
+            "# freed memory kept from the system.",
+            f"expect-memory growth after-match-1 {MAX_GROWTH_MB}",
+            "", "# The install's random user id is the only value two runs do not share.",
             "delete-pref UUID_KEY", "dump-prefs profile.json", "screenshot final.png",
             "# In an AddressSanitizer build: nothing leaked over the twenty matches.", "leak-check"]
     return "\n".join(out) + "\n"
@@ -351,12 +388,14 @@ def main():
     ap.add_argument("--print-only", action="store_true")
     ap.add_argument("--write-probe", metavar="FILE", help="only write the probe script (tools/soak.sh plays it)")
     ap.add_argument("--flaky-network", action="store_true", help="the probe retries the lost-connection pop-up")
+    ap.add_argument("--server-stop", action="store_true",
+                    help="the probe hands off to tools/soak.sh to stop and restart the content server around each submit")
     ap.add_argument("--first", type=int, default=1, help="the probe's first match number (2 on: a profile past the guided match)")
     args = ap.parse_args()
 
     if args.write_probe:
         with open(args.write_probe, "w") as f:
-            f.write(probe_script(args.matches, args.flaky_network, args.first))
+            f.write(probe_script(args.matches, args.flaky_network, args.first, args.server_stop))
         return
     tasks, bands = load_settings(args.build)
     work = tempfile.mkdtemp(prefix="twenty_matches_")

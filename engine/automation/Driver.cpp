@@ -1,11 +1,11 @@
 #include "engine/automation/Driver.h"
 #include "engine/automation/MemoryVerb.h"
+#include "engine/automation/WaitFileVerb.h"
 #include "engine/automation/TextFit.h"
 
 #include <SDL2/SDL.h>
 
 #include <fnmatch.h>
-#include <malloc.h>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -79,7 +79,7 @@ const VerbRule kVerbs[] = {
     {"dump-audio", 1, 1},  {"set-pref", 3, -1},   {"delete-pref", 1, 1},  {"set-setting", 2, -1},
     {"expect", 2, -1},     {"expect-pref", 2, -1}, {"expect-log", 1, -1}, {"scene", 1, 1},
     {"instantiate", 1, 2}, {"wait-texts", 0, 1},  {"check-texts", 0, 0}, {"quit", 0, 0},
-    {"back", 0, 0},        {"wait-tappable", 1, 2}, {"tap-first", 2, -1}, {"log-memory", 1, 1},
+    {"back", 0, 0},        {"wait-tappable", 1, 2}, {"tap-first", 2, -1},
     {"tap-if", 1, 2},      {"leak-check", 0, 0},
 };
 
@@ -311,17 +311,6 @@ std::string notTappable(const Node& n) {
   for (const Node* h = &hit.graphic->node(); h; h = h->parent())
     if (h == &n) return hit.interactable ? "" : "a canvas group above it takes no input";
   return concat("covered by ", hit.graphic->node().path());
-}
-
-// VmRSS and VmHWM of this process in KB (-1 when the system does not say).
-void memoryNow(long& rssKb, long& peakKb) {
-  rssKb = peakKb = -1;
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) rssKb = std::strtol(line.c_str() + 6, nullptr, 10);
-    if (line.rfind("VmHWM:", 0) == 0) peakKb = std::strtol(line.c_str() + 6, nullptr, 10);
-  }
 }
 
 // Whether the stored preference `key` holds `want` (read as the stored type); `why` says what is there.
@@ -725,19 +714,6 @@ bool Driver::run(const Command& c) {
 #endif
     return true;
   }
-  if (c.verb == "log-memory") {
-    long rss, peak;
-    memoryNow(rss, peak);
-    // The heap in use is the leak figure: freed memory that malloc keeps for later still counts
-    // in the resident size.
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 33)
-    long heap = long(mallinfo2().uordblks / 1024);
-#else
-    long heap = -1;
-#endif
-    logInfo("Memory ", a[0], ": rss ", rss, " KB, peak ", peak, " KB, heap in use ", heap, " KB");
-    return true;
-  }
   if (c.verb == "tap-at") {
     Vec2 d{float(num(0)), float(num(1))};
     pushPointer(SDL_MOUSEMOTION, d);
@@ -965,6 +941,7 @@ namespace {
 void installAutomation(const AppConfig& config) {
   registerTextFitVerb();
   registerMemoryVerb();
+  registerWaitFileVerb();
   // Before the App starts, so expect-log sees the whole run's log, start-up lines included.
   if (!config.script.empty()) {
     startRunLog();

@@ -55,7 +55,12 @@ void* allocLargeBlock(size_t bytes) {
   if (const size_t tail = start + length + kHugePage - (base + length)) munmap(reinterpret_cast<void*>(base + length), tail);
   void* p = reinterpret_cast<void*>(base);
   // Best effort: without transparent huge pages the block is an ordinary mapping.
-  madvise(p, length, MADV_HUGEPAGE);
+  // Huge pages only where the block fills them: a 2.3 MB picture with its tail in a huge page of
+  // its own would be 4 MB resident. A tail that nearly fills its page (a full-screen canvas) takes
+  // one too; any other stays in small pages, resident only as far as it is written.
+  size_t huge = bytes & ~(kHugePage - 1);
+  if (length - bytes < kHugePage / 8) huge = length;
+  if (huge) madvise(p, huge, MADV_HUGEPAGE);
   {
     std::lock_guard lock(g_mutex);
     if (Slot* s = find(0)) {
@@ -93,6 +98,13 @@ size_t largeBlockSize(const void* p) {
 size_t largeBlocksHeld() {
   std::lock_guard lock(g_mutex);
   return g_held;
+}
+
+size_t largeBlockBytesHeld() {
+  std::lock_guard lock(g_mutex);
+  size_t bytes = 0;
+  for (const Slot& s : g_slots) bytes += s.length;
+  return bytes;
 }
 
 namespace {

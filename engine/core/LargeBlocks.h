@@ -22,6 +22,8 @@ bool freeLargeBlock(void* p);
 size_t largeBlockSize(const void* p);
 // How many blocks are held now (for tests and diagnostics).
 size_t largeBlocksHeld();
+// The bytes their mappings span (whole huge pages: what they keep resident once touched).
+size_t largeBlockBytesHeld();
 
 // Gives SDL allocation functions that send large sizes to allocLargeBlock and the rest to malloc.
 // Must run before SDL_Init; later calls do nothing.

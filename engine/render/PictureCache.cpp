@@ -249,9 +249,12 @@ void PictureCache::deliver(const std::string& key, std::shared_ptr<Texture> text
   std::vector<Waiter> waiters = std::move(it->waiters);
   pending_.erase(it);
   if (texture) {
-    texture->markShared();
-    startOverOnNewRoot();
-    heldMap().map[key] = texture;
+    if (auto held = find(key)) {
+      texture = std::move(held);  // decoded meanwhile on the main thread (get): one copy for all
+    } else {
+      texture->markShared();
+      heldMap().map[key] = texture;
+    }
   }
   for (auto& w : waiters)
     if (!w.cancelled->load()) w.done(texture, hadBytes);

@@ -73,6 +73,10 @@ void RenderContext::drawImage(SDL_Texture* texture, const SDL_Rect& src, const A
   float angle;
   int flip;
   if (!placeImage(worldToTarget * imageToWorld, src, dst, angle, flip) || offTarget(dst, angle)) return;
+  if (listing) {
+    listing->push_back({nullptr, texture, src, dst, angle, flip, tint, opaque});
+    return;
+  }
   copy(texture, &src, dst, angle, flip, tint, opaque);
 }
 
@@ -82,6 +86,10 @@ void RenderContext::drawImage(Texture& texture, const SDL_Rect& src, const Affin
   float angle;
   int flip;
   if (!placeImage(worldToTarget * imageToWorld, src, dst, angle, flip) || offTarget(dst, angle)) return;
+  if (listing) {
+    listing->push_back({&texture, nullptr, src, dst, angle, flip, tint, texture.opaque()});
+    return;
+  }
   // Upright but stretched or flipped: draw a stretched copy 1:1 (see Texture::scaledCopy).
   if (angle == 0.f && (flip != SDL_FLIP_NONE || dst.w != src.w || dst.h != src.h)) {
     if (SDL_Texture* scaled = texture.scaledCopy(sdl, src, dst.w, dst.h, flip)) {

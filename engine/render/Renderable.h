@@ -27,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/render/Bounds.h"
@@ -52,6 +53,20 @@ struct RenderStats {
   uint64_t partialBakes = 0;// of those, rebuilt only where something changed
 };
 
+// One image as a renderable places it on the target: the picture (an engine texture, or an SDL one),
+// the part of it, where it lands, turned and flipped, and its colour and alpha. A frame's list of
+// them is what a plain copy of that frame draws, one SDL copy each (bench/gameplay_screen.cpp
+// measures the frame against it).
+struct DrawnImage {
+  Texture* texture = nullptr;
+  SDL_Texture* sdlTexture = nullptr;
+  SDL_Rect src{}, dst{};
+  float angle = 0.f;
+  int flip = 0;  // SDL_RendererFlip bits
+  Color tint = Color::white();
+  bool opaque = false;
+};
+
 struct RenderContext {
   SDL_Renderer* sdl = nullptr;
   const Camera* camera = nullptr;
@@ -66,6 +81,9 @@ struct RenderContext {
   // While set, 1:1 copies are clipped to it and anything else is drawn whole (a cache mending
   // one area: stretched or turned copies sample differently when clipped). drawImage obeys it.
   const SDL_Rect* exactClip = nullptr;
+  // While set, drawImage lists what it would draw here, as placed (the picture itself, not a
+  // stretched copy of it), and draws nothing.
+  std::vector<DrawnImage>* listing = nullptr;
 
   // Design-canvas pixel -> target pixel (for screen-space canvases).
   Vec2 designToTarget(Vec2 design) const { return camera->designToScreen(design) - targetOrigin; }
@@ -100,6 +118,10 @@ public:
   // A value that changes whenever draw() would draw something else at the same world transform
   // of this node; nullopt (the default) means "always draw live".
   virtual std::optional<uint64_t> contentSignature() { return std::nullopt; }
+  // True when draw() would put nothing on the target now (no picture, fully transparent, hidden by
+  // its masks). The render system leaves such a renderable out of the frame, so an empty slot of a
+  // model neither splits its cached layers nor makes the pixels beneath them unknown.
+  virtual bool drawsNothing() const { return false; }
 
   // "sortingLayer" (name) and "sortingOrder" (int).
   void fields(FieldList& f) override {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Heap.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/routine/Scheduler.h"
@@ -184,6 +185,9 @@ void SceneManager::activate(std::unique_ptr<Scene> scene, PendingComponents pend
     // Children first, so a scene's root-level components can still be reached from onDestroy.
     active_->root().destroyChildrenNow();
     active_.reset();
+    // The next scene was built beside this one, so what it freed is holes below live blocks that
+    // the heap cannot shrink past: hand their pages back, or every match leaves more resident.
+    giveBackFreedHeap();
   }
   active_ = std::move(scene);
   attachPending(pending);

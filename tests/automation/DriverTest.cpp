@@ -13,11 +13,14 @@
 #include "engine/app/App.h"
 #include "engine/app/FrameLoop.h"
 #include "engine/automation/Driver.h"
+#include "engine/automation/WaitFileVerb.h"
+#include "engine/automation/MemoryVerb.h"
 #include "engine/config/RemoteConfig.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/PrefStore.h"
+#include "engine/time/Time.h"
 
 namespace fs = std::filesystem;
 using namespace eng;
@@ -339,6 +342,84 @@ TEST_F(InProcessDriver, ExpectPrefReadsTheStoredTypeAndExpectLogSearchesThisRuns
   }
 }
 
+TEST_F(InProcessDriver, WaitFileRunsFramesUntilTheOutsideHandOffAndFailsNamingTheFileAfterItsTimeOut) {
+  automation::registerWaitFileVerb();
+  fs::path dir = dirOf("waitfile");
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string answer = (dir / "server_up").string();
+  std::vector<automation::Command> commands;
+  std::string error;
+  ASSERT_TRUE(automation::parseScript("wait-file " + answer + "\nset-pref AFTER int 1\n", commands, error)) << error;
+  automation::Driver driver(*app, "s.txt", std::move(commands));
+  std::string failure;
+  driver.onFailure = [&](const std::string& m) { failure = m; };
+  auto frames = [&](int n) {
+    for (int i = 0; i < n && !driver.finished(); ++i) {
+      frameLoop().frame(1.0 / 60);
+      driver.step();
+    }
+  };
+  // Frames go on while the file is missing; the line after it waits.
+  frames(30);
+  EXPECT_FALSE(driver.finished());
+  EXPECT_FALSE(prefs().hasKey("AFTER"));
+  const uint64_t before = gameTime().frameCount();
+  std::ofstream(answer) << "up\n";
+  frames(10);
+  EXPECT_TRUE(driver.finished());
+  EXPECT_LE(gameTime().frameCount() - before, 4u) << "the line after the hand-off waited";
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(prefs().getInt("AFTER"), 1);
+
+  const std::string missing = (dir / "never").string();
+  EXPECT_NE(play("wait-file " + missing + " 0\n").find("s.txt:1: wait-file " + missing + " 0: no file " + missing), std::string::npos);
+  EXPECT_NE(play("wait-file a soon\n").find("refused: line 1: wait-file: TIMEOUT is not a number"), std::string::npos);
+  EXPECT_NE(play("wait-file\n").find("refused: line 1: wait-file takes FILE [TIMEOUT]"), std::string::npos);
+  fs::remove_all(dir);
+}
+
+// A memory line is a sample the later checks measure from; a growth past the ceiling fails
+// naming how much, and so does a peak over its ceiling or a label no line recorded.
+TEST_F(InProcessDriver, MemoryLinesAreSamplesThatGrowthAndPeakChecksMeasureFrom) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer keeps freed memory: the checks check nothing there";
+#endif
+  automation::registerMemoryVerb();
+  std::vector<std::vector<char>> held;
+  // "hold MB": keeps MB more resident, the way a leak of touched pages would.
+  ASSERT_TRUE(automation::addVerb("hold", 1, 1, [&](const std::vector<std::string>& args) {
+    held.emplace_back(size_t(std::stod(args[0]) * 1e6), char(1));
+    return std::string();
+  }));
+  LogCapture log;
+  struct Case {
+    const char* script;
+    const char* outcome;
+  } cases[] = {
+      {"memory base\nexpect-memory growth base 50\nexpect-memory peak 100000\n", "ok"},
+      {"memory base\nhold 30\nexpect-memory growth base 10\n", "expect-memory growth base 10: the resident size grew by 3"},
+      {"memory base\nhold 30\nmemory base\nexpect-memory growth base 10\n", "ok"},
+      {"expect-memory growth never-taken 5\n", "no `memory never-taken` line ran before"},
+      {"expect-memory peak 1\n", "is over 1 MB"},
+      {"memory 1\n", "s.txt:1: memory 1: peak"},
+      {"expect-memory growth base\n", "refused: line 1: expect-memory takes `peak MAX_MB` or `growth LABEL MAX_MB`"},
+      {"expect-memory peak lots\n", "refused: line 1: not a number of MB: lots"},
+      {"memory a b\n", "refused: line 1: memory takes one LABEL or MAX_PEAK_MB at most"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::string got = play(c.script);
+    EXPECT_NE(got.find(c.outcome), std::string::npos) << got;
+    held.clear();
+  }
+  // The line splits the resident size, so a log tells a leak from memory kept for reuse.
+  EXPECT_TRUE(log.contains("Memory base: rss "));
+  EXPECT_TRUE(log.contains(" KB (anon "));
+  EXPECT_TRUE(log.contains("heap in use "));
+  automation::unregisterVerb("hold");
+}
+
 TEST(Driver, TapFirstDragsAnOffScreenMatchIntoViewAndWaitsNameWhatKeepsATapAway) {
   // The carousel shows one page: the third is dragged into view before the tap. A disabled button
   // is never tappable: tap-if goes on, wait-tappable fails naming why.
@@ -350,7 +431,7 @@ tap-if Canvas/Buttons/Disabled
 expect-log tap-if skips Canvas/Buttons/Disabled (its button is not interactable)
 tap-if Canvas/Buttons/Tap 1
 expect Canvas/Buttons/Count text Taps: 1
-log-memory here
+memory here
 expect-log Memory here: rss
 wait-tappable Canvas/Buttons/Disabled 0.3
 )");

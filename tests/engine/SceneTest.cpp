@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "EngineFixture.h"
+#include "engine/automation/MemoryVerb.h"
 #include "engine/core/Log.h"
 #include "engine/routine/Routine.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -232,4 +233,37 @@ TEST_F(SceneTest, ClonedSingleInstanceDestroysItsCopy) {
   frames(1, 0.02);
   EXPECT_EQ(TestService::instance(), service);
   EXPECT_EQ(scenes().activeScene()->find("Services"), nullptr);
+}
+
+namespace {
+// A scene's many small blocks: nodes, components, strings, parsed files.
+struct SmallBlocks : Component {
+  std::vector<std::string> blocks;
+};
+}  // namespace
+
+// The next scene is built while the old one is still up, so its blocks sit above the old scene's
+// in the heap: the space the old scene frees is a hole the heap cannot shrink past. The switch
+// must still hand those pages back, or each match left more resident than the last.
+TEST_F(SceneTest, TheHeapAnOldSceneFreedGoesBackToTheSystemAtTheSwitch) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's allocator keeps freed memory in quarantine on purpose";
+#endif
+  ASSERT_TRUE(scenes().loadScene("GamePlay"));
+  frames(1, 0.02);
+  auto& hog = scenes().activeScene()->root().createChild("Hog").addComponent<SmallBlocks>();
+  constexpr size_t kBlocks = 24000, kBlockBytes = 1000;  // 24 MB in blocks malloc keeps in its heap
+  hog.blocks.reserve(kBlocks);
+  for (size_t i = 0; i < kBlocks; ++i) hog.blocks.emplace_back(kBlockBytes, char('a' + i % 26));
+  ASSERT_TRUE(scenes().loadScene("MainMenu"));  // built now, beside the old scene
+  auto pin = std::make_unique<std::string>(kBlockBytes, 'z');  // a live block above the old scene's
+  const auto before = automation::residentMemory();
+  ASSERT_TRUE(before);
+  frames(1, 0.02);
+  ASSERT_EQ(scenes().activeSceneName(), "MainMenu");
+  const auto after = automation::residentMemory();
+  ASSERT_TRUE(after);
+  EXPECT_GT(double(before->anon) - double(after->anon), 0.75 * kBlocks * kBlockBytes)
+      << "anonymous resident " << before->anon / 1024 << " KB before the switch, " << after->anon / 1024 << " KB after";
+  EXPECT_EQ(pin->back(), 'z');
 }

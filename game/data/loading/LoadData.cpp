@@ -254,7 +254,8 @@ void LoadData::GetAPIResource(const std::string& url, TextCallback callback) {
 
 // ---------------------------------------------------------------- pictures
 
-void LoadData::LoadSprite(const std::string& contentPath, int inLocal, SpriteCallback callback, float pixelsPerUnit) {
+void LoadData::LoadSprite(const std::string& contentPath, int inLocal, SpriteCallback callback, float pixelsPerUnit,
+                          bool now) {
   // Named after its content path without ".bytes", so the tree dump and checks can tell pictures apart.
   auto toSprite = [callback, pixelsPerUnit, name = pictureResourceName(contentPath)](std::shared_ptr<eng::Texture> tex) {
     callback(tex ? eng::Sprite::create(std::move(tex), pixelsPerUnit, name) : nullptr);
@@ -263,14 +264,17 @@ void LoadData::LoadSprite(const std::string& contentPath, int inLocal, SpriteCal
     LoadTextureDynamic(contentPath, toSprite);
     return;
   }
-  GetTextureInternal(contentPath, [this, contentPath, toSprite](std::shared_ptr<eng::Texture> tex) {
-    if (tex) {
-      toSprite(std::move(tex));
-      return;
-    }
-    // Marked built in but not packed: the cache or the server may still have it.
-    LoadTextureDynamic(contentPath, toSprite);
-  });
+  GetTextureInternal(
+      contentPath,
+      [this, contentPath, toSprite](std::shared_ptr<eng::Texture> tex) {
+        if (tex) {
+          toSprite(std::move(tex));
+          return;
+        }
+        // Marked built in but not packed: the cache or the server may still have it.
+        LoadTextureDynamic(contentPath, toSprite);
+      },
+      now);
 }
 
 namespace {
@@ -280,7 +284,7 @@ std::string contentKey(const std::string& contentPath) { return "content:" + con
 std::string serverKey(const std::string& contentPath) { return "server:" + contentPath; }
 }  // namespace
 
-void LoadData::GetTextureInternal(const std::string& contentPath, const TextureCallback& callback) {
+void LoadData::GetTextureInternal(const std::string& contentPath, const TextureCallback& callback, bool now) {
   if (contentPath.empty()) return;
   if (!acceptContentPath(contentPath, "built-in picture")) {
     callback(nullptr);
@@ -292,7 +296,14 @@ void LoadData::GetTextureInternal(const std::string& contentPath, const TextureC
     return;
   }
   // Shared with every renderer and cell that shows it; decoded off the main thread unless someone
-  // holds it already.
+  // holds it already, or it is wanted on screen in the next frame (a decode of a built-in picture
+  // takes a millisecond or two; the worker's answer would come a frame later).
+  if (now) {
+    auto tex = eng::pictures().get(resource);
+    if (!tex) eng::logWarning("Built-in picture does not decode: ", contentPath);
+    callback(std::move(tex));
+    return;
+  }
   eng::pictures().getAsync(
       resource,
       [contentPath, callback](std::shared_ptr<eng::Texture> tex) {
@@ -386,7 +397,7 @@ bool LoadData::isBackPicture(const std::string& thumbTop) {
   return !thumbTop.empty() && thumbTop != kMarkerItemHead && thumbTop != kMarkerBlack;
 }
 
-void LoadData::LoadItem(const Item& item, ItemCallback callback) {
+void LoadData::LoadItem(const Item& item, ItemCallback callback, bool now) {
   struct Join {
     std::shared_ptr<eng::Sprite> front, back;
     bool wantBack = false;
@@ -415,11 +426,11 @@ void LoadData::LoadItem(const Item& item, ItemCallback callback) {
   }
   LoadSprite(
       item.image, item.in_local, [join](std::shared_ptr<eng::Sprite> s) { join->arrived(std::move(s), true); },
-      100.f);
+      100.f, now);
   if (join->wantBack)
     LoadSprite(
         item.thumb_top, item.in_local, [join](std::shared_ptr<eng::Sprite> s) { join->arrived(std::move(s), false); },
-        100.f);
+        100.f, now);
 }
 
 std::shared_ptr<eng::Sprite> LoadData::LoadMask(const eng::Sprite& sprite) { return eng::makeMaskSprite(sprite, 0.002f); }

@@ -84,16 +84,19 @@ public:
   void GetAPIResource(const std::string& url, TextCallback callback);
 
   // ---- Pictures
-  void LoadSprite(const std::string& contentPath, int inLocal, SpriteCallback callback, float pixelsPerUnit);
-  void GetTextureInternal(const std::string& contentPath, const TextureCallback& callback);
+  // Built-in pictures decode off the main thread and arrive from the frame loop, unless `now`: then
+  // a picture built in arrives within the call (one the player is waiting to see in the next frame).
+  void LoadSprite(const std::string& contentPath, int inLocal, SpriteCallback callback, float pixelsPerUnit,
+                  bool now = false);
+  void GetTextureInternal(const std::string& contentPath, const TextureCallback& callback, bool now = false);
   void LoadTextureDynamic(const std::string& contentPath, TextureCallback callback);
   void LoadTextureExternal(const std::string& contentPath, const TextureCallback& callback);
   void LoadTextureOnServer(const std::string& contentPath, TextureCallback callback);
   void LoadByteOnServer(const std::string& contentPath, BytesCallback callback);
   // Reports once the front picture, and the back picture when one was asked for, have arrived, or
   // once with two nulls as soon as one of them failed (a failure is never cached, so a later call
-  // tries again).
-  void LoadItem(const Item& item, ItemCallback callback);
+  // tries again). `now` as for LoadSprite.
+  void LoadItem(const Item& item, ItemCallback callback, bool now = false);
   static bool isBackPicture(const std::string& thumbTop);
   static std::shared_ptr<eng::Sprite> LoadMask(const eng::Sprite& sprite);
 

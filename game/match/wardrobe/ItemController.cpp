@@ -54,9 +54,11 @@ void setInteraction(eng::SpriteRenderer* r, MaskInteraction m) {
 }  // namespace
 
 ItemController::ItemController() {
+  // A tapped item is on the model in the next frame: its built-in pictures do not wait for the
+  // picture worker.
   loadItem = [](const Item& item, auto done) {
     if (LoadData* ld = LoadData::instance())
-      ld->LoadItem(item, std::move(done));
+      ld->LoadItem(item, std::move(done), true);
     else
       done(nullptr, nullptr);
   };
