@@ -82,8 +82,7 @@ int main(int argc, char** argv) {
   app.addFrameHook(eng::FramePhase::BeforeUpdate, [] { eng::audio().pollOpen(); });
   app.addShutdownHook([] { eng::audio().silenceForExit(); });
 
-  // The App starts the device services in init and stops them in shutdown.
-  const int code = app.run();
-  app.shutdown();
-  eng::App::endProcess(code);
+  // The App starts the device services in init; on the way out it commits and leaves the rest to
+  // the kernel.
+  app.quitProcess(app.run());
 }

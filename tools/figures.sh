@@ -11,6 +11,12 @@
 #                 boot -> menu; boot -> menu -> a match as a player gets there (taps on the start
 #                 buttons, two items of the strip tapped on); a match entered directly and dressed
 #                 with long pieces (`start-match`, `wear`). MB are 10^6 bytes.
+#   busiest frame the match screen's busiest frame and the plain copy of the images it shows
+#                 (build/bench/bench_gameplay_screen: p50, p99, and the p99 ratio to SDL copies
+#                 of the same images stretched as drawn, and to 1:1 copies of them stretched
+#                 beforehand), when the bench is built
+#   item tap      the frame right after a tap on an item's cell shows the item, built-in
+#                 pictures (the ItemTapFrame test of build/tests/test_matchflow), when built
 #
 # Each timed command runs RUNS times (default 11) after one warm-up; the median is the figure, the
 # min and max show how noisy the machine was.
@@ -25,7 +31,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --build) build="$(cd "$2" && pwd)"; shift 2 ;;
     --runs) runs="$2"; shift 2 ;;
-    -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,24p' "$0"; exit 0 ;;
     *) echo "figures.sh: unknown argument $1" >&2; exit 64 ;;
   esac
 done
@@ -98,7 +104,7 @@ peak() {
   awk -v label="$label" -v target="$target" '{ printf "%-34s %7.1f MB   target %s\n", label, $1 * 1024 / 1e6, target }' "$work/rss.txt"
 }
 
-echo "Stylora figures, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(git -C "$top" rev-parse --short HEAD 2>/dev/null || echo '?')"
+echo "Stylora figures, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg), $(git -C "$top" rev-parse --short HEAD 2>/dev/null || echo '?')"
 timed "exec -> first boot frame" "<= 100 ms" --frames 1
 timed "exec -> menu ready, waits out" "<= 300 ms" --time-scale 1000 --script "$work/menu.txt"
 timed "exec -> menu ready, as designed" "-" --script "$work/menu.txt"
@@ -111,3 +117,24 @@ awk -v b="$bytes" 'BEGIN { printf "%-34s %7.1f MB   target <= 25 MB\n", "install
 peak "peak RSS, boot -> menu" "-" --script "$work/menu.txt"
 peak "peak RSS, boot -> menu -> match" "<= 120 MB" --script "$work/played.txt"
 peak "peak RSS, start-match + wear" "-" --scene GamePlay --script "$work/match.txt"
+
+bench="$build/bench/bench_gameplay_screen"
+if [ -x "$bench" ]; then
+  line=$("$bench" 2>/dev/null | grep '^BM_BusiestGameplayFrame' || true)
+  counter() { sed -n "s/.* $1=\([0-9.]*\).*/\1/p" <<<"$line"; }
+  if [ -n "$line" ]; then
+    printf "%-34s p50 %.2f ms, p99 %.2f ms   target p99 <= 8.3 ms\n" "busiest match frame" "$(counter p50_ms)" "$(counter p99_ms)"
+    printf "%-34s p99 %.2fx (SDL stretching), %.2fx (1:1 copies)   target <= 2x\n" "  vs the plain copy of its images" \
+      "$(counter ratio_p99)" "$(counter ratio1_p99)"
+  else
+    echo "figures.sh: $bench gave no figures" >&2
+  fi
+fi
+flow="$build/tests/test_matchflow"
+if [ -x "$flow" ]; then
+  if "$flow" --gtest_filter='ItemTapFrame.*' >"$work/tap.txt" 2>&1; then
+    printf "%-34s next frame   target next frame\n" "item tap -> item visible"
+  else
+    printf "%-34s LATER (ItemTapFrame fails)   target next frame\n" "item tap -> item visible"
+  fi
+fi

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Writes a screenshot of every screen and pop-up of the loop in English, Chinese and Vietnamese:
 # the boot screen, the main menu (first launch with its hint, then a returning player), the
-# new-match pop-up, the transition cover, the guided first match's hints (the dress tab, the item
-# strip, painting the lips, submit), a normal match (the not-dressed notice, dressing, the leave
-# pop-up, the no-make-up notice, make-up, the preview, the countdown, the grading, the result
-# rewards), the buy and hire pop-up and the match's not-enough-coins pop-up, the wait for the
-# competitor and the lost-connection pop-up, the topic unlock, the shop, the menu's not-enough-coin,
-# offline and free-coin pop-ups, and a rewarded video before and after its reward. Headless,
-# offline, seeded: the same pictures every run.
+# new-match pop-up (also with the topic cards, and the change-topic pop-up), the transition cover,
+# the guided first match's hints (the dress tab, the item strip, painting the lips, submit), a
+# normal match (the not-dressed notice, dressing, the leave pop-up, the no-make-up notice, make-up,
+# the preview, the countdown, the grading, the result rewards), the buy and hire pop-up and the
+# match's not-enough-coins pop-up, the wait for the competitor and the lost-connection pop-up, the
+# topic unlock, the shop, the menu's not-enough-coin, offline and free-coin pop-ups, and a rewarded
+# video before and after its reward. Headless, offline, seeded: the same pictures every run.
 #
 #   tools/screenshots.sh [--build DIR] [--out DIR] [--langs "EN CN VN"]
 #
@@ -24,7 +24,7 @@ while [ $# -gt 0 ]; do
     --build) build="$(cd "$2" && pwd)"; shift 2 ;;
     --out) out="$2"; shift 2 ;;
     --langs) langs="$2"; shift 2 ;;
-    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
     *) echo "screenshots.sh: unknown argument $1" >&2; exit 64 ;;
   esac
 done
@@ -218,6 +218,25 @@ screenshot $dir/08-waiting-for-competitor.png
 wait-for Canvas/PopupLostConnection 15
 wait 1
 screenshot $dir/08a-lost-connection.png
+EOF
+  # The new-match pop-up with the topic cards (the setting that turns them on), and the pop-up
+  # that offers another open topic for a video.
+  play "topics-$lang" <<EOF || status=1
+set-pref LANGUAGE string $lang
+set-pref FIRST_TIME_PLAYGAME int 1
+set-pref WIN_COUNTED int 5
+set-setting use_old_find_competitor false
+wait-for Canvas/PopupUnlockNewTopic/Window/OkButton 15
+tap Canvas/PopupUnlockNewTopic/Window/OkButton
+wait 0.8
+tap Canvas/HomeUI/StartBtn
+wait-for Canvas/NewMatchPopup/Window/StartBtn 12
+wait-tappable Canvas/NewMatchPopup/Window/TopicHolder/Card2/ChangeButton 10
+wait 0.5
+screenshot $dir/03a-new-match-topics.png
+tap Canvas/NewMatchPopup/Window/TopicHolder/Card2/ChangeButton
+wait 0.8
+screenshot $dir/03b-change-topic.png
 EOF
   # A returning player with five wins: the topic unlock, the menu, the shop and the menu's pop-ups.
   play "menu-$lang" <<EOF || status=1

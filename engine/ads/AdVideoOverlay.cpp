@@ -99,7 +99,8 @@ void AdVideoOverlay::layout() {
   image(widget(v, "BottomShade", {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 300}), "builtin:square", {0, 0, 0, 0.3f})
       .raycastTarget = false;
 
-  Node& badge = widget(v, "Badge", {0, 1}, {0, 1}, {0, 0.5f}, {28, -62}, {84, 50});
+  // Room for the badge's word at a readable size in every language ("Quảng cáo" is the longest).
+  Node& badge = widget(v, "Badge", {0, 1}, {0, 1}, {0, 0.5f}, {28, -62}, {136, 50});
   image(badge, "builtin:rounded", Color::rgba8(255, 204, 51), true).raycastTarget = false;
   label(widget(badge, "Text", {0, 0}, {1, 1}, kCentre, {0, 0}, {-12, -6}), 28, Color::rgba8(40, 30, 20))
       .setText(text("ads_badge", "Ad"));

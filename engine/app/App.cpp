@@ -31,9 +31,16 @@ App::App(AppConfig config) : config_(std::move(config)) { g_current = this; }
 
 App::~App() { shutdown(); }
 
+void App::runExitHooks() {
+  auto hooks = std::move(exitHooks_);
+  exitHooks_.clear();
+  for (auto& fn : hooks) fn();
+}
+
 void App::shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
+  runExitHooks();
   if (g_current == this) stopDeviceServices();
   frameLoop().setRender(nullptr);
   frameLoop().setPresent(nullptr);
@@ -52,6 +59,25 @@ void App::shutdown() {
 }
 
 App* App::current() { return g_current; }
+
+void App::quitProcess(int code) {
+#if defined(__SANITIZE_ADDRESS__)
+  shutdown();
+#else
+  if (!shutDown_) {
+    shutDown_ = true;
+    prefs().commit();
+    runExitHooks();
+    // A window goes the ordinary way, so the desktop gets back whatever SDL changed for it.
+    if (window_) {
+      if (renderer_) SDL_DestroyRenderer(renderer_);
+      SDL_DestroyWindow(window_);
+      SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+  }
+#endif
+  endProcess(code);
+}
 
 void App::endProcess(int code) {
   // Everything that must last is written (preferences committed, the log flushed line by line);

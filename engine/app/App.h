@@ -51,8 +51,15 @@ public:
   // committed), runs the shutdown hooks and quits SDL's video; the destructor does it when not
   // done before.
   void shutdown();
-  // Ends the process after shutdown() without static destructors (main's last call).
+  // Ends the process after shutdown() without static destructors.
   [[noreturn]] static void endProcess(int code);
+  // The game's way out once run() has returned (main's last call). What must outlive the process
+  // is durable by then: preferences commit every frame, on quit and once more here. The scenes,
+  // the renderer's textures, the HTTP worker and audio are left to the kernel, which takes a whole
+  // address space back faster than a teardown can give it back piece by piece; the exit hooks run,
+  // a window is closed through SDL, then endProcess(code). AddressSanitizer builds take the whole
+  // shutdown() first, so the teardown code stays checked there.
+  [[noreturn]] void quitProcess(int code);
   // Runs exactly one frame (tests drive the app with it).
   void runFrame();
   void requestQuit() { quit_ = true; }
@@ -103,7 +110,10 @@ public:
   static void setScriptRunner(ScriptRunner fn);
 
   // Runs at shutdown after the scenes are gone and before the renderer is destroyed (GPU resources).
+  // Not on quitProcess's way out, which tears nothing down.
   void addShutdownHook(std::function<void()> fn) { shutdownHooks_.push_back(std::move(fn)); }
+  // Runs once on every way out, torn down or not, before anything is destroyed: summary lines.
+  void addExitHook(std::function<void()> fn) { exitHooks_.push_back(std::move(fn)); }
 
   // Focus and pause as components saw them last.
   bool hasFocus() const { return focus_; }
@@ -136,7 +146,8 @@ private:
   std::vector<std::pair<int, EventHandler>> handlers_;
   int nextHandler_ = 1;
   std::vector<std::function<void(const FramePixels&)>> captures_;
-  std::vector<std::function<void()>> shutdownHooks_;
+  std::vector<std::function<void()>> shutdownHooks_, exitHooks_;
+  void runExitHooks();
   int framesRun_ = 0;
   bool screenshotDone_ = false;
   std::vector<float> frameMs_;  // --frame-stats: each frame's work, pacing left out

@@ -15,6 +15,13 @@ namespace eng {
 namespace {
 
 constexpr size_t kHugePage = size_t(2) << 20;
+// Under AddressSanitizer large buffers stay with its allocator: a mapping of our own would hide a
+// canvas overrun (the painting and blitting code writes into exactly these) from it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kRouteLarge = false;
+#else
+constexpr bool kRouteLarge = true;
+#endif
 // Far more than the game ever holds at once (a few canvases, textures and fonts); when the table
 // is full, blocks simply come from malloc.
 constexpr size_t kSlots = 256;
@@ -110,7 +117,7 @@ size_t largeBlockBytesHeld() {
 namespace {
 
 void* SDLCALL sdlMalloc(size_t n) {
-  if (n >= kLargeBlockMin)
+  if (kRouteLarge && n >= kLargeBlockMin)
     if (void* p = allocLargeBlock(n)) return p;
   return std::malloc(n);
 }
@@ -118,7 +125,7 @@ void* SDLCALL sdlMalloc(size_t n) {
 void* SDLCALL sdlCalloc(size_t count, size_t size) {
   if (size && count > SIZE_MAX / size) return nullptr;
   // Fresh anonymous mappings read as zeros.
-  if (count * size >= kLargeBlockMin)
+  if (kRouteLarge && count * size >= kLargeBlockMin)
     if (void* p = allocLargeBlock(count * size)) return p;
   return std::calloc(count, size);
 }
@@ -142,6 +149,7 @@ void SDLCALL sdlFree(void* p) {
 }  // namespace
 
 void installLargeBlocksForSdl() {
+  if (!kRouteLarge) return;
   static const bool installed = SDL_SetMemoryFunctions(sdlMalloc, sdlCalloc, sdlRealloc, sdlFree) == 0;
   (void)installed;
 }
@@ -153,7 +161,7 @@ void installLargeBlocksForSdl() {
 namespace {
 
 void* allocate(size_t n) {
-  if (n >= eng::kLargeBlockMin)
+  if (eng::kRouteLarge && n >= eng::kLargeBlockMin)
     if (void* p = eng::allocLargeBlock(n)) return p;
   for (;;) {
     if (void* p = std::malloc(n ? n : 1)) return p;

@@ -52,6 +52,14 @@ bool Input::handleEvent(const SDL_Event& e) {
       if (e.motion.which == SDL_TOUCH_MOUSEID) return false;
       pointer(PointerPhase::Move, {float(e.motion.x), float(e.motion.y)});
       return true;
+    case SDL_MOUSEWHEEL: {
+      if (e.wheel.which == SDL_TOUCH_MOUSEID) return false;
+      // The precise amounts keep a touchpad's fractions of a notch.
+      float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f;
+      wheel_.x += e.wheel.preciseX * flip;
+      wheel_.y += e.wheel.preciseY * flip;
+      return true;
+    }
     case SDL_FINGERDOWN:
       if (fingerActive_) return true;  // multi-touch off: later fingers are ignored
       fingerActive_ = true;
@@ -98,6 +106,7 @@ bool Input::handleEvent(const SDL_Event& e) {
 void Input::endFrame() {
   pressed_ = released_ = back_ = enter_ = false;
   events_.clear();
+  wheel_ = {};
   typed_.clear();
   backspaces_ = 0;
 }

@@ -2,7 +2,7 @@
 // The one pointer the game uses (multi-touch is off): mouse on desktop, the first finger on
 // phones. Positions are design-canvas pixels (750 x 1334, y down), as the app hands them over.
 // Esc and the Android back key arrive as a back event. Typed text and IME composition are kept
-// for the focused text field.
+// for the focused text field. The mouse wheel is summed per frame for the list under the pointer.
 //
 // The app feeds every SDL event to handleEvent and calls endFrame once the frame's logic ran, so a
 // press and a release in the same frame are both seen ("pressedThisFrame" and "releasedThisFrame").
@@ -44,6 +44,10 @@ public:
   };
   const std::vector<PointerEvent>& pointerEvents() const { return events_; }
 
+  // Mouse wheel turned this frame, in notches: x to the right, y away from the player (the
+  // desktop's "natural scrolling" already undone). The pointer position says where.
+  Vec2 wheel() const { return wheel_; }
+
   // Back (Esc / back key): pressed this frame, plus listeners called at once.
   bool backPressed() const { return back_; }
   Listeners<void()> backListeners;
@@ -57,7 +61,7 @@ public:
 private:
   void pointer(PointerPhase phase, Vec2 p);
   bool down_ = false, pressed_ = false, released_ = false, back_ = false, enter_ = false;
-  Vec2 position_{}, pressPosition_{};
+  Vec2 position_{}, pressPosition_{}, wheel_{};
   SDL_FingerID finger_ = -1;
   bool fingerActive_ = false;
   std::vector<PointerEvent> events_;

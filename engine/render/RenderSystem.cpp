@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
@@ -75,37 +77,59 @@ void registerRenderComponents() {
   registerComponentType<CachedGroup>("CachedGroup");
 }
 
+namespace {
+// What a component is to the render system, told by its dynamic type. A match scene walks
+// thousands of components of a few dozen types every frame, and the four failed dynamic_casts
+// per component cost more than the rest of the walk.
+enum RenderKind : uint8_t { kOther = 0, kSortingGroup = 1, kCachedGroup = 2, kRenderable = 4, kMask = 8 };
+uint8_t renderKind(Component& c) {
+  static std::unordered_map<std::type_index, uint8_t> kinds;
+  auto [it, fresh] = kinds.try_emplace(std::type_index(typeid(c)), kOther);
+  if (fresh)
+    it->second = uint8_t((dynamic_cast<SortingGroup*>(&c) ? kSortingGroup : 0) |
+                         (dynamic_cast<CachedGroup*>(&c) ? kCachedGroup : 0) |
+                         (dynamic_cast<Renderable*>(&c) ? kRenderable : 0) | (dynamic_cast<SpriteMask*>(&c) ? kMask : 0));
+  return it->second;
+}
+}  // namespace
+
 void RenderSystem::collect(Node& n, std::vector<SortKeyEntry>& path, SortingGroup* group, CachedGroup* cache) {
   if (!n.activeSelf() || n.destroyed()) return;
   const uint32_t index = treeCounter_++;
   const size_t depth = path.size();
+  uint8_t kinds = 0;
+  bool ownGroup = false, ownCache = false;
   for (auto& c : n.components()) {
-    if (!c->enabled()) continue;
-    if (auto* g = dynamic_cast<SortingGroup*>(c.get())) {
+    const uint8_t k = renderKind(*c);
+    kinds |= k;
+    if (!(k & (kSortingGroup | kCachedGroup)) || !c->enabled()) continue;
+    if ((k & kSortingGroup) && !ownGroup) {
+      auto* g = static_cast<SortingGroup*>(c.get());
       path.push_back({g->sortValue(), index});
       group = g;
-      break;
+      ownGroup = true;
     }
-  }
-  for (auto& c : n.components()) {
-    if (!c->enabled()) continue;
-    if (auto* cg = dynamic_cast<CachedGroup*>(c.get())) {
+    if ((k & kCachedGroup) && !ownCache) {
+      auto* cg = static_cast<CachedGroup*>(c.get());
       cache = cg;
       if (std::find(caches_.begin(), caches_.end(), cg) == caches_.end()) caches_.push_back(cg);
-      break;
+      ownCache = true;
     }
   }
-  for (auto& c : n.components()) {
-    if (!c->enabled()) continue;
-    if (auto* r = dynamic_cast<Renderable*>(c.get())) {
-      Item it{r, {}, group, cache, true, 0};
-      it.key.entries = path;
-      it.key.entries.push_back({r->sortValue(), index});
-      items_.push_back(std::move(it));
-    } else if (auto* m = dynamic_cast<SpriteMask*>(c.get())) {
-      masks_.push_back({m, group});
+  if (kinds & (kRenderable | kMask))
+    for (auto& c : n.components()) {
+      const uint8_t k = renderKind(*c);
+      if (!(k & (kRenderable | kMask)) || !c->enabled()) continue;
+      if (k & kRenderable) {
+        auto* r = static_cast<Renderable*>(c.get());
+        Item it{r, {}, group, cache, true, 0};
+        it.key.entries = path;
+        it.key.entries.push_back({r->sortValue(), index});
+        items_.push_back(std::move(it));
+      } else {
+        masks_.push_back({static_cast<SpriteMask*>(c.get()), group});
+      }
     }
-  }
   for (auto& ch : n.children()) collect(*ch, path, group, cache);
   path.resize(depth);
 }
@@ -149,6 +173,9 @@ void RenderSystem::render(SDL_Renderer* sdl, const std::vector<Node*>& roots) {
         if (m.group == it.group && m.mask->covers(sr->sortValue())) covering.push_back(m.mask);
     sr->prepareMasks(covering, &stats_);
   }
+  // Empty slots (a model's types with nothing worn) are many: drawing them is nothing, keeping them
+  // would cut a model's flattened layers into a stretch per empty slot.
+  std::erase_if(items_, [](const Item& it) { return it.r->drawsNothing(); });
 
   const Affine2 worldToScreen = camera_.worldToScreenMatrix();
   for (CachedGroup* cg : caches_) {

@@ -118,6 +118,10 @@ public:
   // A value that changes whenever draw() would draw something else at the same world transform
   // of this node; nullopt (the default) means "always draw live".
   virtual std::optional<uint64_t> contentSignature() { return std::nullopt; }
+  // True when draw() would put nothing on the target now (no picture, fully transparent, hidden by
+  // its masks). The render system leaves such a renderable out of the frame, so an empty slot of a
+  // model neither splits its cached layers nor makes the pixels beneath them unknown.
+  virtual bool drawsNothing() const { return false; }
 
   // "sortingLayer" (name) and "sortingOrder" (int).
   void fields(FieldList& f) override {

@@ -59,6 +59,11 @@ void SpriteRenderer::draw(RenderContext& ctx) {
   ctx.drawImage(*sprite_->texture, sprite_->rect, imageToWorld(), color_);
 }
 
+bool SpriteRenderer::drawsNothing() const {
+  return !sprite_ || !sprite_->texture || sprite_->rect.w <= 0 || sprite_->rect.h <= 0 || color_.a <= 0.f ||
+         (interaction_ != MaskInteraction::None && maskState_ == MaskState::Hidden);
+}
+
 std::optional<uint64_t> SpriteRenderer::contentSignature() {
   uint64_t h = 0x5157;
   if (sprite_ && sprite_->texture) {

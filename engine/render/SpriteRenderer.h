@@ -42,6 +42,8 @@ public:
   Bounds worldBounds() const override;
   void draw(RenderContext& ctx) override;
   std::optional<uint64_t> contentSignature() override;
+  // Mask state as of the last prepareMasks.
+  bool drawsNothing() const override;
 
   // "sprite" (resource picture name), "ppu", "color", "flipX", "flipY", "sortingLayer",
   // "sortingOrder", "maskInteraction" ("None", "VisibleInsideMask", "VisibleOutsideMask").

@@ -192,6 +192,16 @@ void EventSystem::pointerUp(Vec2 design) {
   forgetDestroyed();
 }
 
+void EventSystem::scroll(Vec2 design, Vec2 notches) {
+  // A held drag owns the list; the wheel would fight the hand.
+  if (dragging_) return;
+  UiHit hit = uiRaycast(Input::designToWorld(design));
+  if (!hit || !hit.interactable) return;
+  for (Node* n = &hit.graphic->node(); n; n = n->parent())
+    for (auto& c : n->components())
+      if (auto* s = dynamic_cast<ScrollHandler*>(c.get()); s && c->isActiveAndEnabled() && s->onScroll(notches)) return;
+}
+
 void EventSystem::update() {
   for (auto& ev : input().pointerEvents()) {
     switch (ev.phase) {
@@ -200,6 +210,7 @@ void EventSystem::update() {
       case Input::PointerPhase::Up: pointerUp(ev.position); break;
     }
   }
+  if (Vec2 w = input().wheel(); w.x != 0.f || w.y != 0.f) scroll(input().pointerPosition(), w);
 }
 
 }  // namespace eng

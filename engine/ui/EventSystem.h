@@ -6,6 +6,8 @@
 // that starts on a button scrolls instead of clicking. A release over the same handler clicks.
 //
 // A widget inside a canvas group that is not interactable still stops the ray but gets nothing.
+// The mouse wheel goes to the nearest scroll handler at or above the graphic under the pointer
+// (phones have no wheel; on the desktop a list that only dragged felt broken).
 #include <functional>
 #include <vector>
 
@@ -52,6 +54,14 @@ public:
   virtual void onEndDrag(PointerData& e) {}
 };
 
+class ScrollHandler {
+public:
+  virtual ~ScrollHandler() = default;
+  // The wheel turned over it (notches, y away from the player): false when it could not move
+  // that way, so a handler further up may.
+  virtual bool onScroll(Vec2 notches) = 0;
+};
+
 struct UiHit {
   Graphic* graphic = nullptr;
   Canvas* canvas = nullptr;
@@ -70,6 +80,7 @@ public:
   void pointerDown(Vec2 design);
   void pointerMove(Vec2 design);
   void pointerUp(Vec2 design);
+  void scroll(Vec2 design, Vec2 notches);
   void reset();
 
   // Pixels (design) the pointer must travel before a press becomes a drag.

@@ -214,6 +214,24 @@ void ScrollView::onEndDrag(PointerData&) {
   if (onEndDragCallback) onEndDragCallback();
 }
 
+bool ScrollView::onScroll(Vec2 notches) {
+  auto* rt = content();
+  if (!rt || dragging_) return false;
+  Vec2 d{};
+  if (vertical) {
+    d.y = -notches.y * wheelStep;
+    if (horizontal) d.x = -notches.x * wheelStep;
+  } else if (horizontal) {
+    d.x = (notches.y - notches.x) * wheelStep;
+  }
+  // Notches that come while the last one still glides add to where it is going.
+  Vec2 from = animating_ ? animTo_ : rt->anchoredPosition();
+  Vec2 to = clampToRange(from + d);
+  if (to == from) return false;
+  scrollContentTo(to, 0.12f);
+  return true;
+}
+
 void ScrollView::onUpdate(float dt) {
   auto* rt = content();
   if (!rt || dt <= 0.f) return;
@@ -477,6 +495,14 @@ void Carousel::goToPage(int page, bool animate) {
   bool changed = page != page_;
   page_ = page;
   if (changed && onPageChanged) onPageChanged(page_);
+}
+
+bool Carousel::onScroll(Vec2 notches) {
+  float turn = notches.y - notches.x;
+  if (turn == 0.f || dragging_) return false;
+  int before = page_;
+  goToPage(page_ + (turn < 0.f ? 1 : -1));
+  return page_ != before;
 }
 
 void Carousel::onStart() {

@@ -14,7 +14,7 @@
 
 namespace eng {
 
-class ScrollView : public Cloneable<ScrollView>, public DragHandler, public PointerDownHandler {
+class ScrollView : public Cloneable<ScrollView>, public DragHandler, public PointerDownHandler, public ScrollHandler {
 public:
   bool horizontal = false;
   bool vertical = true;
@@ -22,6 +22,7 @@ public:
   float elasticity = 0.1f;       // seconds (roughly) the spring takes to return
   bool inertia = true;
   float decelerationRate = 0.135f;  // velocity kept after one second
+  float wheelStep = 90.f;           // pixels one wheel notch moves the content
 
   RectTransform* content() const;
   void setContent(Node* n) { content_ = n; }
@@ -55,9 +56,12 @@ public:
   void onBeginDrag(PointerData& e) override;
   void onDrag(PointerData& e) override;
   void onEndDrag(PointerData& e) override;
+  // The wheel glides the content along the axes it scrolls; a list that scrolls only sideways
+  // takes the ordinary wheel sideways too (down = on to the later items).
+  bool onScroll(Vec2 notches) override;
   void onUpdate(float dt) override;
   void onStart() override;
-  // "horizontal", "vertical", "elastic", "elasticity", "inertia", "decelerationRate", "content" (child path).
+  // "horizontal", "vertical", "elastic", "elasticity", "inertia", "decelerationRate", "wheelStep", "content" (child path).
   void fields(FieldList& f) override {
     f("horizontal", horizontal);
     f("vertical", vertical);
@@ -65,6 +69,7 @@ public:
     f("elasticity", elasticity);
     f("inertia", inertia);
     f("decelerationRate", decelerationRate);
+    f("wheelStep", wheelStep);
     f("content", contentPath_);
   }
 
@@ -174,6 +179,8 @@ public:
   void onStart() override;
   void onBeginDrag(PointerData& e) override;
   void onEndDrag(PointerData& e) override;
+  // A wheel turn is a page: the carousel never rests between pages.
+  bool onScroll(Vec2 notches) override;
   // The ScrollView fields (always horizontal) plus "pageWidth", "snapDuration", "swipeThreshold", "wrap".
   void fields(FieldList& f) override {
     ScrollView::fields(f);

@@ -53,7 +53,7 @@ void installUi(App& app, RenderSystem* rs) {
   app.addShutdownHook([] { localization().finishLoading(); });
   if (app.config().verifyUiCache) {
     CanvasCache::setVerify(true);
-    app.addShutdownHook([] {
+    app.addExitHook([] {
       uint64_t n = CanvasCache::framesVerified(), bad = CanvasCache::framesDiffering();
       if (bad) logError("UI cache: ", bad, " of ", n, " canvas frames differ from a full redraw");
       else logInfo("UI cache: all ", n, " canvas frames equal a full redraw");

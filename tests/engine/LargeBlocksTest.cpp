@@ -15,6 +15,9 @@ bool hugeAligned(const void* p) { return (reinterpret_cast<uintptr_t>(p) & ((uin
 // A full-screen picture made through `new` lands in its own block, stays usable to its last byte
 // and is given back when dropped; small vectors never do.
 TEST(LargeBlocks, LargeVectorsTakeTheirOwnBlockAndGiveItBack) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "under AddressSanitizer large buffers stay with its allocator, so it sees their overruns";
+#endif
   const size_t before = eng::largeBlocksHeld();
   {
     std::vector<uint8_t> canvas(750 * 1334 * 4, 0x5a);
@@ -36,6 +39,9 @@ TEST(LargeBlocks, LargeVectorsTakeTheirOwnBlockAndGiveItBack) {
 // SDL's own buffers: calloc reads as zeros, realloc keeps the contents across the small/large
 // boundary both ways, and free gives blocks back whichever way they were made.
 TEST(LargeBlocks, SdlAllocationsKeepTheirContents) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "under AddressSanitizer large buffers stay with its allocator, so it sees their overruns";
+#endif
   eng::installLargeBlocksForSdl();
   const size_t before = eng::largeBlocksHeld();
 

@@ -170,7 +170,7 @@ TEST_F(ScreenTest, TheCurrencyBarOfTheRewardPhasesComesWithoutItsAddButtonsAndLe
   bool arrived = false;
   stylora::matchSeams().moveOnCurrencyBar([&] { arrived = true; });
   frame();
-  EXPECT_GT(anchoredX("Canvas/CurrencyBar"), 100.f) << "it slides in from 170";
+  EXPECT_GT(anchoredX("Canvas/CurrencyBar"), 100.f) << "it slides in from off the screen";
   advance(0.6);
   EXPECT_TRUE(arrived);
   EXPECT_NEAR(anchoredX("Canvas/CurrencyBar"), -170.f, 0.5f);
@@ -182,7 +182,8 @@ TEST_F(ScreenTest, TheCurrencyBarOfTheRewardPhasesComesWithoutItsAddButtonsAndLe
   stylora::matchSeams().moveOffCurrencyBar([&] { left = true; });
   advance(0.6);
   EXPECT_TRUE(left);
-  EXPECT_NEAR(anchoredX("Canvas/CurrencyBar"), 170.f, 0.5f);
+  // All the way out, where the preview puts it: at 170 its coin plate still showed at the edge.
+  EXPECT_NEAR(anchoredX("Canvas/CurrencyBar"), 270.f, 0.5f);
   for (const char* b : {"Canvas/CurrencyBar/Coin", "Canvas/CurrencyBar/Cash"}) {
     EXPECT_TRUE(tappable(b)) << b;
     EXPECT_TRUE(visible(std::string(b) + "/Plus")) << b;

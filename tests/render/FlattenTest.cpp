@@ -118,6 +118,26 @@ TEST(FlattenedLayers, InterleavedRendererSplitsTheCacheAndChangesRebuildOnlyWhen
   EXPECT_EQ(s.rs.stats().cachedDraws, 1);
 }
 
+TEST(FlattenedLayers, EmptySlotsNeitherSplitTheModelNorAreDrawn) {
+  // A model's slots with nothing to show, between its layers: no picture, fully clear, hidden
+  // inside a mask that does not reach its order; and an empty slot beneath the whole model.
+  auto emptySlots = [](Stage& s) {
+    s.intruder->setSortingOrder(100);
+    addSprite(*s.model, "Jacket", nullptr, "DressUp", 15);
+    addSprite(*s.model, "Blush", solidSprite(40, 40, {255, 0, 0, 255}), "DressUp", 25).setColor({1, 1, 1, 0});
+    addSprite(*s.model, "Flowers", solidSprite(40, 40, {0, 255, 0, 255}), "DressUp", 35)
+        .setMaskInteraction(MaskInteraction::VisibleInsideMask);
+    addSprite(s.root, "Tattoo", nullptr, "Background", 5);
+  };
+  Stage s(false), ref(false);
+  emptySlots(s);
+  emptySlots(ref);
+  auto got = s.draw(true, 3);
+  EXPECT_EQ(s.rs.stats().cachedDraws, 1) << "one stretch for the whole model";
+  EXPECT_EQ(s.rs.stats().renderablesDrawn, 2);  // background and spark
+  EXPECT_EQ(maxChannelDiff(ref.draw(false), got), 0);
+}
+
 TEST(FlattenedLayers, SmallChangeRedrawsOnlyItsAreaAndStaysExact) {
   Stage s(true);
   // Settle with the spark away, so the whole model is one exact stretch over the backdrop.

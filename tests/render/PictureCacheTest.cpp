@@ -155,6 +155,18 @@ TEST_F(PictureCacheTest, BackgroundDecodesArriveFromTheFrameLoopInOrderAndDieWit
   EXPECT_FALSE(late) << "a callback outliving its owner";
 }
 
+TEST_F(PictureCacheTest, APictureDecodedNowWhileItsBackgroundDecodeIsOnTheWayStaysOneCopy) {
+  std::shared_ptr<Texture> later;
+  pictures().getAsync("uploads/b.png", [&](std::shared_ptr<Texture> t) { later = t; });
+  auto now = pictures().get("uploads/b.png");  // a tapped item's picture, wanted this frame
+  ASSERT_TRUE(now);
+  settle();
+  EXPECT_EQ(later, now) << "the background decode hands out the copy already shown";
+  std::shared_ptr<Texture> again;
+  pictures().getAsync("uploads/b.png", [&](std::shared_ptr<Texture> t) { again = t; });
+  EXPECT_EQ(again, now) << "and later asks get it too";
+}
+
 TEST_F(PictureCacheTest, PicturesThatDoNotDecodeAreNamedInTheLog) {
   LogCapture log;
   EXPECT_EQ(pictures().get("ui/garbage.png"), nullptr);

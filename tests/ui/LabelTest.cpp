@@ -92,10 +92,14 @@ TEST_F(LabelTest, CameraCanvasSortsBetweenSpriteLayers) {
   // The match moves its backdrop canvas to a sprite layer: it must draw between the sprites of
   // the layers below and above it.
   Node scene("Scene");
+  // Renderers with something to draw: empty ones are left out of the frame.
+  auto picture = Sprite::create(std::make_shared<Texture>(4, 4, Color32{200, 100, 50, 255}), 100.f);
   Node& back = scene.createChild("Back");
   back.addComponent<SpriteRenderer>().setSortingLayer("Background");
+  back.getComponent<SpriteRenderer>()->setSprite(picture);
   Node& model = scene.createChild("Model");
   model.addComponent<SpriteRenderer>().setSortingLayer("DressUp");
+  model.getComponent<SpriteRenderer>()->setSprite(picture);
   Node& stage = scene.createChild("StageCanvas");
   auto& c = stage.addComponent<Canvas>();
   c.setMode(CanvasMode::Camera);

@@ -189,3 +189,82 @@ TEST_F(CarouselTest, NextPreviousAndSnapping) {
   car.next();
   EXPECT_EQ(car.currentPage(), 0);
 }
+
+namespace {
+SDL_Event wheelEvent(float notchesY, bool flipped = false) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEWHEEL;
+  e.wheel.preciseY = notchesY;
+  e.wheel.y = int(notchesY);
+  e.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+  return e;
+}
+SDL_Event motionEvent(Vec2 at) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = int(at.x);
+  e.motion.y = int(at.y);
+  return e;
+}
+}  // namespace
+
+TEST_F(RecyclingListTest, TheMouseWheelScrollsTheListUnderThePointer) {
+  auto& vertical = makeList(100);
+  rectOf(vertical.node()).setAnchoredPosition({-180, 0});
+  // A strip beside it that scrolls only sideways, as the item strip does.
+  Node& view = widget(*root, "Strip", {300, 100}, {200, 0});
+  Node& content = widget(view, "Content", {0, 100});
+  Node& cell = widget(content, "Cell", {100, 100});
+  cell.addComponent<UiImage>();
+  auto& strip = view.addComponent<RecyclingList>();
+  strip.horizontal = true, strip.vertical = false;
+  strip.setTemplate(&cell);
+  strip.onStart();
+  strip.setCount(50);
+  frames(1);
+  const Vec2 overList = centre(vertical.node()), overStrip = centre(strip.node());
+  const float listY = vertical.content()->anchoredPosition().y, stripX = strip.content()->anchoredPosition().x;
+  struct Case {
+    const char* what;
+    Vec2 at;
+    float notches;
+    bool flipped;
+    float listMoves, stripMoves;
+  } cases[] = {
+      {"down over the list: on to later rows", overList, -2, false, 2 * 90.f, 0},
+      {"natural scrolling reports the other sign", overList, 1, true, 3 * 90.f, 0},
+      {"up past the top stops at the top", overList, 10, false, 0, 0},
+      {"down over a sideways strip: on to later items", overStrip, -1, false, 0, -90.f},
+      {"nothing under the pointer: nothing moves", {700, 1300}, -1, false, 0, -90.f},
+  };
+  for (const Case& c : cases) {
+    // Through the input as a window delivers it: the pointer moves there, then the wheel turns.
+    input().handleEvent(motionEvent(c.at));
+    input().handleEvent(wheelEvent(c.notches, c.flipped));
+    eventSystem().update();
+    input().endFrame();
+    frames(30);
+    EXPECT_NEAR(vertical.content()->anchoredPosition().y - listY, c.listMoves, 0.5f) << c.what;
+    EXPECT_NEAR(strip.content()->anchoredPosition().x - stripX, c.stripMoves, 0.5f) << c.what;
+  }
+  // The wheel leaves a held drag alone.
+  eventSystem().pointerDown(overList);
+  eventSystem().pointerMove(overList + Vec2{0, -60});
+  const float held = vertical.content()->anchoredPosition().y;
+  eventSystem().scroll(overList, {0, -3});
+  EXPECT_NEAR(vertical.content()->anchoredPosition().y, held, 0.5f);
+  eventSystem().pointerUp(overList + Vec2{0, -60});
+}
+
+TEST_F(CarouselTest, AWheelNotchTurnsOnePage) {
+  auto& car = makeCarousel(3);
+  Vec2 c = centre(car.node());
+  eventSystem().scroll(c, {0, -1});
+  frames(30);
+  EXPECT_EQ(car.currentPage(), 1);
+  EXPECT_NEAR(pageOffset(car, 1), 0, 0.5f);
+  eventSystem().scroll(c, {0, 1});
+  frames(30);
+  EXPECT_EQ(car.currentPage(), 0);
+  EXPECT_NEAR(pageOffset(car, 0), 0, 0.5f);
+}

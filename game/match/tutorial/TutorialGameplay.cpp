@@ -12,6 +12,7 @@
 #include "engine/ui/Widgets.h"
 #include "game/data/catalog/TypeID.h"
 #include "game/data/profile/PrefKeys.h"
+#include "game/match/flow/GameController.h"
 #include "game/match/flow/MatchSeams.h"
 #include "game/match/makeup/DragItemController.h"
 #include "game/match/makeup/Drawable.h"
@@ -130,6 +131,18 @@ void TutorialGameplay::SubmitClick() {
   if (!done()) clickSubmit = true;
 }
 
+void TutorialGameplay::finish() {
+  for (size_t i = 0; i < tutorialPanels.size(); ++i) panel(int(i), false);
+  ShowHand(false);
+  eng::prefs().setInt(PrefKeys::IS_TUT_DONE, 1);
+  eng::prefs().setInt(PrefKeys::FIRST_TIME_PLAYGAME, 1);
+  running_ = false;
+  // The rest of the match (countdown, grading, result) is the player's own; going inactive also
+  // stops the guide's routine wherever it waits.
+  overlay(false);
+  node().setActive(false);
+}
+
 void TutorialGameplay::ToolReleased() {
   if (done() || !isToolOnMask || clickLens) return;
   releaseLips = true;
@@ -144,6 +157,28 @@ void TutorialGameplay::ShowHand(bool on) {
 void TutorialGameplay::Trigger(const std::string& name) {
   trigger_ = name;
   bob_ = 0.f;
+  revealed_ = false;
+}
+
+void TutorialGameplay::bringIntoView(eng::Node& target) {
+  // The tab rows are held still for the guided match, but a task with locked tabs above the
+  // asked one (the lips under three locked make-up tabs) pushes it past the row's end, where the
+  // mask hides it and a tap there lands on whatever is below. The guide scrolls it into view.
+  eng::Node* content = target.parent();
+  eng::Node* view = content ? content->parent() : nullptr;
+  if (!view || (view != find(dressUpScrollPath_) && view != find(makeUpScrollPath_))) return;
+  auto* sv = view ? view->getComponent<eng::ScrollView>() : nullptr;
+  auto* rt = eng::RectTransform::of(target);
+  if (!sv || !rt || sv->content() != eng::RectTransform::of(*content)) return;
+  eng::Vec2 corners[4];
+  rt->worldCorners(corners);
+  bool inside = true;
+  for (const eng::Vec2& c : corners) inside = inside && sv->viewport().containsWorldPoint(c);
+  if (inside) return;
+  const bool vertical = sv->vertical, horizontal = sv->horizontal;
+  sv->vertical = sv->horizontal = true;
+  sv->scrollToContentPoint(target.localPosition(), {0.5f, 0.5f});
+  sv->vertical = vertical, sv->horizontal = horizontal;
 }
 
 eng::Node* TutorialGameplay::target(const std::string& trigger) const {
@@ -172,10 +207,22 @@ eng::Node* TutorialGameplay::target(const std::string& trigger) const {
 }
 
 void TutorialGameplay::onUpdate(float dt) {
+  // Taps reach the whole screen while a hint is open, so a player can leave the guided path (the
+  // preview before the lips) and have a look submitted anyway. That player has played the guided
+  // match: its hint must not stay over the grading and the result, nor the next match be guided.
+  if (running_ && clickSubmit)
+    if (GameController* gc = GameController::instance(); gc && gc->submitted()) {
+      finish();
+      return;
+    }
   if (!hand || !hand->activeSelf() || trigger_.empty()) return;
   // The hand follows its control while the strips slide, and nods at it.
   eng::Node* t = target(trigger_);
   if (!t) return;
+  if (!revealed_) {
+    revealed_ = true;
+    bringIntoView(*t);
+  }
   eng::RectTransform* rt = eng::RectTransform::of(*t);
   eng::Vec2 at = rt ? rt->worldCenter() : t->position();
   bob_ += dt;
@@ -322,14 +369,7 @@ eng::Routine TutorialGameplay::guided() {
   ShowHand(true);
   Trigger("Submit");
   co_await eng::waitUntil([this] { return clickSubmit; });
-  panel(6, false);
-  ShowHand(false);
-  eng::prefs().setInt(PrefKeys::IS_TUT_DONE, 1);
-  eng::prefs().setInt(PrefKeys::FIRST_TIME_PLAYGAME, 1);
-  running_ = false;
-  // The rest of the match (countdown, grading, result) is the player's own.
-  overlay(false);
-  node().setActive(false);
+  finish();
 }
 
 void registerTutorialComponents() {

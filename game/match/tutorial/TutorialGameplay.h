@@ -4,8 +4,8 @@
 // painted onto the lips, lenses, the preview and the submit, in that order. Each step waits for
 // its flag; a flag set early (the make-up button tapped during the dress step) lets its step pass
 // at once when it is reached. While a hint is open the panel's own image stops being a wall, so
-// only then do taps reach the screen. The match is the guided one until the submit step stores
-// "IS_TUT_DONE" and "FIRST_TIME_PLAYGAME".
+// only then do taps reach the screen. The match is the guided one until the submit stores
+// "IS_TUT_DONE" and "FIRST_TIME_PLAYGAME" (also a submit that comes before its step).
 //
 // Main thread; one per match scene. It hears the screen through the match seams and the painting
 // hooks, and fills them while it lives.
@@ -63,6 +63,9 @@ private:
   void bindButtons();
   void buildPanels();
   void stopScrolling(const std::string& path);
+  void bringIntoView(eng::Node& target);
+  // Hides every hint and stores the guided match as played.
+  void finish();
 
   std::string hintPath_ = "Hint";
   std::vector<std::string> panelPaths_, panelTexts_;
@@ -72,7 +75,7 @@ private:
               submitButtonPath_ = "Canvas/SubmitButton";
   std::string dressUpScrollPath_ = "Canvas/DressUpTab/Scroll", makeUpScrollPath_ = "Canvas/MakeUpTab/Scroll";
   std::string trigger_;
-  bool running_ = false, buttonsBound_ = false;
+  bool running_ = false, buttonsBound_ = false, revealed_ = false;
   float bob_ = 0.f;
 };
 
