@@ -11,11 +11,11 @@
 namespace eng {
 
 namespace {
-std::unordered_set<GpuTexture*>& holders() {
+std::unordered_set<GpuTexture*>& gpuTextureHolders() {
   static std::unordered_set<GpuTexture*> set;
   return set;
 }
-uint64_t& bytes() {
+uint64_t& gpuTextureBytes() {
   static uint64_t n = 0;
   return n;
 }
@@ -54,8 +54,8 @@ SDL_Texture* GpuTexture::get(SDL_Renderer* renderer, int w, int h) {
   w_ = w;
   h_ = h;
   fresh_ = true;
-  holders().insert(this);
-  bytes() += uint64_t(w) * h * 4;
+  gpuTextureHolders().insert(this);
+  gpuTextureBytes() += uint64_t(w) * h * 4;
   return tex_;
 }
 
@@ -78,18 +78,18 @@ void GpuTexture::upload(const SDL_Rect& r, const uint8_t* rgba, int pitch) {
 void GpuTexture::release() {
   if (!tex_) return;
   SDL_DestroyTexture(tex_);
-  bytes() -= uint64_t(w_) * h_ * 4;
+  gpuTextureBytes() -= uint64_t(w_) * h_ * 4;
   tex_ = nullptr;
   owner_ = nullptr;
   w_ = h_ = 0;
-  holders().erase(this);
+  gpuTextureHolders().erase(this);
 }
 
-uint64_t GpuTexture::bytesHeld() { return bytes(); }
+uint64_t GpuTexture::bytesHeld() { return gpuTextureBytes(); }
 
 void GpuTexture::releaseAll(SDL_Renderer* renderer) {
   std::vector<GpuTexture*> mine;
-  for (GpuTexture* t : holders())
+  for (GpuTexture* t : gpuTextureHolders())
     if (t->owner_ == renderer) mine.push_back(t);
   for (GpuTexture* t : mine) t->release();
 }
