@@ -9,6 +9,7 @@
 #include "engine/app/App.h"
 #include "engine/audio/Audio.h"
 #include "engine/automation/Driver.h"
+#include "engine/core/HugeHeap.h"
 #include "engine/core/Log.h"
 #include "engine/motion/Particles.h"
 #include "engine/render/RenderSystem.h"
@@ -36,6 +37,7 @@
 #include "game/ui/CurrencyFly.h"
 
 int main(int argc, char** argv) {
+  eng::startHugeHeap();
   // Pictures, canvases and their renderer copies come and go in blocks of megabytes; left to adapt
   // its threshold, the allocator keeps freed blocks of that size in the heap for good, so a face
   // zoom or a finished match would stay in the resident size. Large blocks go back when freed.
@@ -81,6 +83,12 @@ int main(int argc, char** argv) {
   // begins the load, so its exit never waits on the loader.
   app.addFrameHook(eng::FramePhase::BeforeUpdate, [] { eng::audio().pollOpen(); });
   app.addShutdownHook([] { eng::audio().silenceForExit(); });
+  app.addFrameHook(eng::FramePhase::EndOfFrame, [] { eng::followHugeHeap(); });
+  // The first switch hands the old scene's holes back (SceneManager): small pages from then on.
+  static const int heapListener = eng::scenes().activeSceneChanged.add([](const std::string& from, const std::string&) {
+    if (!from.empty()) eng::endHugeHeap();
+  });
+  (void)heapListener;
 
   // The App starts the device services in init; on the way out it commits and leaves the rest to
   // the kernel.

@@ -251,12 +251,16 @@ if wants kill; then
     rm -f "$data"/debug.log
   fi
   python3 "$root/tools/twenty_matches.py" --write-probe "$work/kill.txt" --first 2 --matches 3
+  # A win count that opens a topic shows its pop-up over the menu first, as it would to the player.
   cat > "$work/restart.txt" <<'EOF'
-wait-tappable Canvas/HomeUI/StartBtn 40
+wait-for Canvas/HomeUI/StartBtn 40
+tap-if Canvas/PopupUnlockNewTopic/Window/OkButton 3
+wait-tappable Canvas/HomeUI/StartBtn 10
 dump-prefs after.json
 EOF
   restart() {  # $1: label; answers through $after_coins
     r0=$(lines "$data/debug.log")
+    rm -f "$work/kill/after.json"
     if ! (cd "$work/kill" && "$game" --headless --offline --seed 1 --dt 0.05 --data-dir data --script ../restart.txt > restart.out 2>&1); then
       echo "FAIL ($1): the restart did not reach the menu:"; tail -3 "$work/kill/restart.out"; failed=1
     fi
@@ -264,7 +268,9 @@ EOF
     if [ "$errors" -ne 0 ]; then
       echo "FAIL ($1): the restart logged $errors error line(s):"; tail -n +"$((r0 + 1))" "$data/debug.log" | grep '^\[E\]' | head -3; failed=1
     fi
-    after_coins=$(pref "$work/kill/after.json" SOFT_CURRENCY)
+    # No dump (the restart never reached the menu) reads as -1, never as the last restart's figure.
+    after_coins=-1
+    if [ -f "$work/kill/after.json" ]; then after_coins=$(pref "$work/kill/after.json" SOFT_CURRENCY); fi
   }
   restart baseline
   coins=$after_coins
@@ -287,7 +293,9 @@ EOF
     want=$((coins + granted - spent))
     state=$(head -n "$r0" "$data/debug.log" | tail -n +"$((n0 + 1))" | grep -o 'Memory probe-match-[0-9]*' | tail -1)
     printf 'kill %2d at %5.2f s (%s): +%d coins granted, store %d (expected %d)\n' "$i" "$moment" "$(echo "${state:-boot}" | sed "s/Memory probe-//")" "$granted" "$after_coins" "$want"
-    if [ "$after_coins" -ne "$want" ]; then
+    if [ "$after_coins" -lt 0 ]; then
+      echo "FAIL (kill $i): no store to read after the restart"; after_coins=$want
+    elif [ "$after_coins" -ne "$want" ]; then
       echo "FAIL (kill $i): a granted reward is not in the store"; lost=$((lost + 1)); failed=1
     fi
     granted_total=$((granted_total + granted))
