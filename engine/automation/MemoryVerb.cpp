@@ -1,6 +1,8 @@
 #include "engine/automation/MemoryVerb.h"
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -64,6 +66,23 @@ std::map<std::string, uint64_t>& samples() {
 
 std::string kb(uint64_t bytes) { return std::to_string(bytes / 1024); }
 
+// Resident bytes of the main heap's mapping: against the heap in use it shows how much freed space
+// is still held in memory (malloc's free figure also counts pages already given back).
+uint64_t heapResident() {
+  std::ifstream in("/proc/self/smaps");
+  std::string line;
+  bool inHeap = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') != std::string::npos &&
+        line.find(' ') > line.find('-')) {
+      inHeap = line.size() >= 6 && line.compare(line.size() - 6, 6, "[heap]") == 0;
+    } else if (inHeap && line.rfind("Rss:", 0) == 0) {
+      return std::strtoull(line.c_str() + 4, nullptr, 10) * 1024;
+    }
+  }
+  return 0;
+}
+
 // The one memory line: the kernel's view, then what the allocator, the large blocks and the
 // textures account for.
 std::string describe(const std::string& label, const ResidentMemory& m) {
@@ -71,7 +90,8 @@ std::string describe(const std::string& label, const ResidentMemory& m) {
   const Texture::MemoryUse tex = Texture::memoryUse();
   std::string text = label.empty() ? "Memory: " : "Memory " + label + ": ";
   text += "rss " + kb(m.current) + " KB (anon " + kb(m.anon) + ", file " + kb(m.file) + ", shmem " + kb(m.shmem) +
-          "), peak " + kb(m.peak) + " KB; heap in use " + kb(heap.inUse) + " KB, free " + kb(heap.free) +
+          "), peak " + kb(m.peak) + " KB; heap in use " + kb(heap.inUse) + " KB, free " + kb(heap.free) + " KB, main heap resident " +
+          kb(heapResident()) +
           " KB, own mappings " + kb(heap.mapped) + " KB; " + std::to_string(largeBlocksHeld()) + " large blocks " +
           kb(largeBlockBytesHeld()) + " KB; " + std::to_string(tex.textures) + " textures " + kb(tex.cpu) +
           " KB of pixels, " + kb(tex.gpu) + " KB on the renderer";

@@ -231,6 +231,15 @@ void RenderSystem::render(SDL_Renderer* sdl, const std::vector<Node*>& roots) {
     }
     it.r->draw(ctx);
     ++stats_.renderablesDrawn;
+    // Anywhere on the target, but told apart frame by frame by what it drew (a canvas).
+    if (it.screen.empty())
+      if (auto drawn = it.r->drawnSignature()) {
+        auto& t = it.r->track_;
+        if (t.sig != *drawn) {
+          noteChange(t.changedFrame, t.liveUntil, frame_, kLiveHoldFrames);
+          t.sig = *drawn;
+        }
+      }
     ++i;
   }
   // Stretches that no longer exist give their textures back.
@@ -304,10 +313,17 @@ void RenderSystem::drawRun(SDL_Renderer* sdl, RenderContext& ctx, CachedGroup& c
   bool exact = (clearFirst || callerCleared) && !scaledOutput_;
   std::vector<CachedGroup::Entry> under;
   const Bounds rb = boundsOf(rect);
+  const Bounds wholeTarget{{0, 0}, {float(vw), float(vh)}};
   for (size_t k = 0; k < begin && exact; ++k) {
     const Item& e = items_[k];
     if (e.screen.empty()) {
-      exact = false;  // unknown extent: might be under us
+      // Unknown extent, so perhaps under us: settled only when it tells what it drew (drawn by now)
+      // and that has held still.
+      auto drawn = e.r->drawnSignature();
+      if (!drawn || frame_ <= e.r->track_.liveUntil)
+        exact = false;
+      else
+        under.push_back({e.r, *drawn, wholeTarget});
     } else if (e.screen.intersects(rb)) {
       if (!e.hasSig || e.changing)
         exact = false;  // beneath us and changing, or cannot tell

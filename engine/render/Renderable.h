@@ -122,6 +122,11 @@ public:
   // its masks). The render system leaves such a renderable out of the frame, so an empty slot of a
   // model neither splits its cached layers nor makes the pixels beneath them unknown.
   virtual bool drawsNothing() const { return false; }
+  // For a renderable whose extent is unknown (a canvas), asked after its draw(): a value that changes
+  // whenever what it drew differs from what it drew the frame before. The render system then counts
+  // it as covering the whole target and, while it holds still, keeps a model's finished pixels over
+  // it. nullopt (the default): cannot tell.
+  virtual std::optional<uint64_t> drawnSignature() const { return std::nullopt; }
 
   // "sortingLayer" (name) and "sortingOrder" (int).
   void fields(FieldList& f) override {

@@ -140,6 +140,12 @@ void Canvas::draw(RenderContext& ctx) {
   cache_->draw(*this, ctx);
 }
 
+std::optional<uint64_t> Canvas::drawnSignature() const {
+  const Texture* px = cache_ ? cache_->pixels() : nullptr;
+  if (!px) return 0;  // nothing drawn
+  return px->id() * 0x9e3779b97f4a7c15ull ^ px->version();
+}
+
 namespace {
 constexpr FieldNames<CanvasMode> kModes[] = {
     {"overlay", CanvasMode::Overlay}, {"camera", CanvasMode::Camera}, {"world", CanvasMode::World}};

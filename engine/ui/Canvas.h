@@ -38,6 +38,8 @@ public:
   void drawUi(UiPainter& painter);
   // Draws through the canvas's cache: only what changed since the last frame is painted again.
   void draw(RenderContext& ctx) override;
+  // The cached pixels' identity and version: they change exactly when a draw repainted any of them.
+  std::optional<uint64_t> drawnSignature() const override;
   // The cache behind draw() (nullptr before the first draw).
   const CanvasCache* cache() const { return cache_.get(); }
 

@@ -4,6 +4,9 @@
 
 #include "engine/render/CachedGroup.h"
 #include "engine/render/SpriteMask.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/WidgetBuild.h"
+#include "engine/ui/Widgets.h"
 #include "tests/render/RenderFixture.h"
 
 namespace eng {
@@ -136,6 +139,44 @@ TEST(FlattenedLayers, EmptySlotsNeitherSplitTheModelNorAreDrawn) {
   EXPECT_EQ(s.rs.stats().cachedDraws, 1) << "one stretch for the whole model";
   EXPECT_EQ(s.rs.stats().renderablesDrawn, 2);  // background and spark
   EXPECT_EQ(maxChannelDiff(ref.draw(false), got), 0);
+}
+
+TEST(FlattenedLayers, OverACanvasTheModelIsTheSamePictureWhetherTheCanvasHoldsStillOrChanges) {
+  // A backdrop canvas under the model (the match's background): while it holds still the model's
+  // stretch keeps finished pixels over it; when it changes they are made again.
+  auto backdrop = [](Stage& s) -> UiImage& {
+    s.intruder->setSortingOrder(100);
+    Node& c = s.root.createChild("Backdrop");
+    auto& canvas = c.addComponent<Canvas>();
+    canvas.setSortingLayer("Background");
+    canvas.setSortingOrder(1);
+    canvas.place();
+    auto& tint = addWidget(c, "Tint", {750, 1334}).addComponent<UiImage>();
+    tint.setColor({0.2f, 0.6f, 0.4f, 0.5f});
+    return tint;
+  };
+  // Soft edges: a stretch blended over the canvas would round them once more.
+  Stage s(true), ref(true);
+  UiImage& tint = backdrop(s);
+  UiImage& refTint = backdrop(ref);
+  EXPECT_EQ(maxChannelDiff(ref.draw(false), s.draw(true, 3)), 0);
+  EXPECT_EQ(s.rs.stats().cachedDraws, 1);
+  const uint64_t bakes = s.rs.stats().flattenBakes;
+  EXPECT_EQ(maxChannelDiff(ref.draw(false), s.draw(true, 3)), 0);
+  EXPECT_EQ(s.rs.stats().flattenBakes, bakes) << "nothing changed";
+  for (Color c : {Color{0.8f, 0.1f, 0.1f, 0.5f}, Color{0.1f, 0.1f, 0.9f, 0.7f}}) {
+    tint.setColor(c);
+    refTint.setColor(c);
+    EXPECT_EQ(maxChannelDiff(ref.draw(false), s.draw(true)), 0) << "the frame the canvas changed";
+    EXPECT_EQ(maxChannelDiff(ref.draw(false), s.draw(true, 2)), 0);
+  }
+  // A canvas changing frame after frame: drawn under the stretch as it comes.
+  for (int i = 0; i < 6; ++i) {
+    Color c{0.1f * i, 0.5f, 0.3f, 0.6f};
+    tint.setColor(c);
+    refTint.setColor(c);
+    EXPECT_LE(maxChannelDiff(ref.draw(false), s.draw(true)), 3) << "frame " << i;  // blended: rounded once more
+  }
 }
 
 TEST(FlattenedLayers, SmallChangeRedrawsOnlyItsAreaAndStaysExact) {
