@@ -11,6 +11,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/CachedGroup.h"
+#include "engine/render/GpuTexture.h"
 #include "engine/render/SortingGroup.h"
 #include "engine/render/SpriteMask.h"
 #include "engine/render/SpriteRenderer.h"
@@ -65,6 +66,7 @@ void noteChange(uint64_t& changedFrame, uint64_t& liveUntil, uint64_t frame, uin
 
 void releaseRenderResources(SDL_Renderer* renderer) {
   Texture::releaseGpuTextures(renderer);
+  GpuTexture::releaseAll(renderer);
   releaseCachedGroupTextures(renderer);
 }
 

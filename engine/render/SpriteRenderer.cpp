@@ -105,6 +105,7 @@ void SpriteRenderer::prepareMasks(const std::vector<const SpriteMask*>& masks, R
   if (interaction_ == MaskInteraction::None || !sprite_ || !sprite_->texture) {
     if (maskState_ != MaskState::Unmasked) ++maskVersion_;
     maskState_ = MaskState::Unmasked;
+    dropComposite();
     return;
   }
   std::vector<MaskKeyEntry> key;
@@ -124,6 +125,7 @@ void SpriteRenderer::prepareMasks(const std::vector<const SpriteMask*>& masks, R
     if (maskState_ != want) ++maskVersion_;
     maskState_ = want;
     maskKey_.clear();
+    dropComposite();
     return;
   }
   const Texture& tex = *sprite_->texture;
@@ -155,6 +157,13 @@ void SpriteRenderer::prepareMasks(const std::vector<const SpriteMask*>& masks, R
   if (stats) ++stats->maskBakes;
 }
 
+void SpriteRenderer::dropComposite() {
+  // Unmasked or hidden now: the composite and its coverage are dead weight (a dress under boots
+  // holds one as large as the dress) until a mask covers the picture again and bakes anew.
+  masked_.reset();
+  cover_.reset();
+}
+
 void SpriteRenderer::bakeRegion(const SDL_Rect& local) {
   const Texture& tex = *sprite_->texture;
   const SDL_Rect r = onTexture(sprite_->rect, tex);
@@ -165,7 +174,7 @@ void SpriteRenderer::bakeRegion(const SDL_Rect& local) {
     const uint8_t* src = tex.data() + (size_t(r.y + v) * tex.width() + r.x + local.x) * 4;
     uint8_t* dst = out + (size_t(v) * w + local.x) * 4;
     std::memcpy(dst, src, size_t(local.w) * 4);
-    const uint8_t* crow = &cover_[size_t(v) * w + local.x];
+    const uint8_t* crow = &(*cover_)[size_t(v) * w + local.x];
     for (int u = 0; u < local.w; ++u)
       if (bool(crow[u]) != inside) dst[u * 4 + 3] = 0;
   }
@@ -180,8 +189,10 @@ void SpriteRenderer::bake(const std::vector<MaskKeyEntry>& key) {
   const SDL_Rect r = onTexture(sprite_->rect, tex);
   const int w = std::max(1, r.w), h = std::max(1, r.h);
 
-  // Coverage: 1 where any mask is opaque at the pixel's centre.
-  cover_.assign(size_t(w) * h, 0);
+  // Coverage: 1 where any mask is opaque at the pixel's centre. A new vector each time: the last
+  // composite's remake may still hold the old one.
+  auto coverage = std::make_shared<std::vector<uint8_t>>(size_t(w) * h, 0);
+  std::vector<uint8_t>& cover = *coverage;
   for (const auto& k : key) {
     const Texture& mt = *k.mask->sprite()->texture;
     const SDL_Rect mr = k.rect;
@@ -204,7 +215,7 @@ void SpriteRenderer::bake(const std::vector<MaskKeyEntry>& key) {
         float my = t.d * (v + 0.5f) + t.ty;
         if (my < 0.f || my >= float(mr.h)) continue;
         const uint8_t* mrow = mt.data() + size_t(mr.y + int(my)) * mt.width() * 4;
-        uint8_t* crow = &cover_[size_t(v) * w];
+        uint8_t* crow = &cover[size_t(v) * w];
         for (int u = ulo; u < uhi; ++u) {
           int ix = colIx_[size_t(u)];
           if (ix >= 0 && mrow[ix] > limit) crow[u] = 1;
@@ -232,7 +243,7 @@ void SpriteRenderer::bake(const std::vector<MaskKeyEntry>& key) {
       clip(p0.y, duy, float(mr.h));
       if (hi <= lo) continue;
       int u0 = std::max(0, int(std::floor(lo)) - 1), u1 = std::min(w, int(std::ceil(hi)) + 1);
-      uint8_t* crow = &cover_[size_t(v) * w];
+      uint8_t* crow = &cover[size_t(v) * w];
       for (int u = u0; u < u1; ++u) {
         float mx = p0.x + dux * u, my = p0.y + duy * u;
         if (mx < 0.f || my < 0.f) continue;
@@ -243,18 +254,31 @@ void SpriteRenderer::bake(const std::vector<MaskKeyEntry>& key) {
     }
   }
 
-  if (!masked_ || masked_->width() != w || masked_->height() != h) masked_ = std::make_shared<Texture>(w, h);
-  uint8_t* out = masked_->data();
   const bool inside = interaction_ == MaskInteraction::VisibleInsideMask;
-  for (int v = 0; v < h; ++v) {
-    const uint8_t* src = tex.data() + (size_t(r.y + v) * tex.width() + r.x) * 4;
-    uint8_t* dst = out + size_t(v) * w * 4;
-    std::memcpy(dst, src, size_t(r.w) * 4);
-    const uint8_t* crow = &cover_[size_t(v) * w];
-    for (int u = 0; u < w; ++u)
-      if (bool(crow[u]) != inside) dst[u * 4 + 3] = 0;
-  }
-  masked_->apply();
+  auto compose = [r, w, h, inside](const Texture& picture, const std::vector<uint8_t>& covered) {
+    std::vector<uint8_t> out(size_t(w) * h * 4);
+    for (int v = 0; v < h; ++v) {
+      const uint8_t* src = picture.data() + (size_t(r.y + v) * picture.width() + r.x) * 4;
+      uint8_t* dst = out.data() + size_t(v) * w * 4;
+      std::memcpy(dst, src, size_t(r.w) * 4);
+      const uint8_t* crow = &covered[size_t(v) * w];
+      for (int u = 0; u < w; ++u)
+        if (bool(crow[u]) != inside) dst[u * 4 + 3] = 0;
+    }
+    return out;
+  };
+  // Written whole (setImage) rather than through data(), which would first remake pixels that
+  // were let go only to overwrite them.
+  if (!masked_ || masked_->width() != w || masked_->height() != h) masked_ = std::make_shared<Texture>(1, 1);
+  masked_->setImage(w, h, compose(tex, cover));
+  // Of a read-only picture the composite is drawn only: once uploaded its CPU pixels go, and a
+  // later read makes them again from the picture and the coverage. A painted picture's composite
+  // is mended in place stroke by stroke (bakeRegion), so it keeps them.
+  if (tex.shared())
+    masked_->setRemake([picture = sprite_->texture, coverage, compose] { return compose(*picture, *coverage); });
+  else
+    masked_->setRemake(nullptr);
+  cover_ = std::move(coverage);
   maskKey_ = key;
   bakedSpriteTex_ = tex.id();
   bakedSpriteVersion_ = tex.version();

@@ -68,6 +68,7 @@ private:
   // Redoes the composite inside one rectangle of it (composite pixels) after the picture was
   // painted there; the masks and the coverage are what they were.
   void bakeRegion(const SDL_Rect& local);
+  void dropComposite();
 
   std::shared_ptr<Sprite> sprite_;
   float ppu_ = 100.f;
@@ -85,7 +86,9 @@ private:
   MaskInteraction bakedInteraction_ = MaskInteraction::None;
   bool bakedFlipX_ = false, bakedFlipY_ = false;
   uint64_t maskVersion_ = 0;  // bumped on every composite or state change
-  std::vector<uint8_t> cover_;  // scratch of the last composite
+  // Coverage of the last composite, 1 where a mask is opaque; shared with the composite, which
+  // is made again from it and the picture when its pixels were let go.
+  std::shared_ptr<std::vector<uint8_t>> cover_;
   std::vector<int> colIx_;
 };
 

@@ -11,6 +11,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/render/GpuTexture.h"
 #include "engine/render/Image.h"
 #include "engine/render/PictureCache.h"
 #include "engine/time/Time.h"
@@ -72,6 +73,7 @@ Texture::MemoryUse Texture::memoryUse() {
     for (const auto& e : t->scaled_)
       if (e.tex) use.gpu += uint64_t(e.w) * e.h * 4;
   }
+  use.gpu += GpuTexture::bytesHeld();  // canvases' caches
   return use;
 }
 
@@ -346,6 +348,9 @@ SDL_Rect Texture::stampBrush(const Texture& brush, Vec2 center, Color color, flo
 
 SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) {
   if (!renderer) return nullptr;
+  gpuFrame_ = gameTime().frameCount();
+  gpuSeconds_ = gameTime().realtimeSinceStartup();
+  dropStaleGpuCopies(gpuFrame_);
   if (gpu_ && (gpuOwner_ != renderer || gpuW_ != width_ || gpuH_ != height_)) releaseGpu();
   if (!gpu_) {
     // On the software renderer a streaming texture's pixels are the renderer's own memory: the
@@ -369,19 +374,8 @@ SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) {
     const SDL_Rect r = gpuVersion_ == 0 ? SDL_Rect{0, 0, width_, height_} : changedSince(gpuVersion_);
     if (r.w > 0 && r.h > 0) {
       // ARGB8888 is the software renderer's own format, so blits need no conversion.
-      // RGBA bytes read as one little-endian word are A B G R from the top: swapping the red and
-      // blue bytes gives ARGB, a form the compiler turns into wide instructions.
       auto convert = [&](uint8_t* dst, int pitch) {
-        for (int y = r.y; y < r.y + r.h; ++y) {
-          const uint8_t* p = &px()[(size_t(y) * width_ + r.x) * 4];
-          uint8_t* out = dst + size_t(y - r.y) * pitch;
-          for (int x = 0; x < r.w; ++x) {
-            uint32_t v;
-            std::memcpy(&v, p + size_t(x) * 4, 4);
-            v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
-            std::memcpy(out + size_t(x) * 4, &v, 4);
-          }
-        }
+        rgbaToArgbRows(&px()[(size_t(r.y) * width_ + r.x) * 4], width_ * 4, dst, pitch, r.w, r.h);
       };
       void* locked = nullptr;
       int pitch = 0;
@@ -402,16 +396,33 @@ SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) {
   return gpu_;
 }
 
-void Texture::dropPixelsIfDrawnOnly() {
+void Texture::cpuReadDone() const {
+  readOnCpu_ = false;
+  dropPixelsIfDrawnOnly();
+}
+
+void Texture::dropPixelsIfDrawnOnly() const {
   // Only a picture nobody can change (shared), that can be decoded again and has not been read on
   // the CPU since; the GPU copy now holds every pixel of this version.
-  if (!shared_ || !source_ || readOnCpu_ || pixels_.empty() || !gpu_ || gpuVersion_ != version_) return;
+  const bool again = (shared_ && source_) || remake_;
+  if (!again || readOnCpu_ || pixels_.empty() || !gpu_ || gpuVersion_ != version_) return;
   std::vector<uint8_t>().swap(pixels_);
 }
 
 void Texture::restorePixels() const {
   readOnCpu_ = true;
   const size_t size = size_t(width_) * height_ * 4;
+  if (remake_) {
+    std::vector<uint8_t> made = remake_();
+    if (made.size() == size) {
+      pixels_ = std::move(made);
+      return;
+    }
+    logError("Texture: the pixels of a picture let go after upload could not be made again (", made.size(), " bytes for ",
+             width_, " x ", height_, ")");
+    pixels_.assign(size, 0);
+    return;
+  }
   std::optional<std::vector<uint8_t>> bytes = source_ ? source_() : std::nullopt;
   std::string why = "its bytes are gone";
   if (bytes) {
@@ -435,7 +446,6 @@ SDL_Texture* Texture::scaledCopy(SDL_Renderer* renderer, const SDL_Rect& src, in
   int outW = 0, outH = 0;
   if (SDL_GetRendererOutputSize(renderer, &outW, &outH) == 0 && int64_t(w) * h > int64_t(outW) * outH) return nullptr;
   const uint64_t frame = gameTime().frameCount();
-  dropStaleScaledCopies(frame);
   ++scaledUses_;
   for (auto& e : scaled_)
     if (e.w == w && e.h == h && e.flip == flip && e.src.x == src.x && e.src.y == src.y && e.src.w == src.w &&
@@ -488,7 +498,7 @@ SDL_Texture* Texture::scaledCopy(SDL_Renderer* renderer, const SDL_Rect& src, in
   return tex;
 }
 
-void Texture::dropStaleScaledCopies(uint64_t frame) {
+void Texture::dropStaleGpuCopies(uint64_t frame) {
   // A zoom or a scale tween leaves a copy at every size it passed through, each as large as the
   // picture on screen (the zoomed face: tens of MB). One not drawn for a few frames is made again,
   // pixel for pixel the same, if that size ever comes back.
@@ -496,12 +506,27 @@ void Texture::dropStaleScaledCopies(uint64_t frame) {
   constexpr uint64_t kKeepFrames = 1;
   if (frame == swept) return;
   swept = frame;
-  for (Texture* t : gpuHolders())
+  // A picture that keeps its CPU pixels (read for a mask, painted on) and is drawn some other way
+  // now (through its mask composite, a masked dress under boots) would hold a second, dead copy for
+  // as long as it lives. Given back after a while unseen, it is uploaded again from the CPU pixels
+  // (no decode) if it is ever drawn again. Pictures whose CPU pixels were let go keep theirs: the
+  // GPU copy is their only one. Small ones are not worth an upload.
+  constexpr uint64_t kIdleFrames = 30;
+  constexpr double kIdleSeconds = 2.0;
+  constexpr uint64_t kWorthBytes = 256 * 1024;
+  const double now = gameTime().realtimeSinceStartup();
+  std::vector<Texture*> idle;
+  for (Texture* t : gpuHolders()) {
     std::erase_if(t->scaled_, [&](const Scaled& e) {
       if (e.tex && e.frame + kKeepFrames >= frame) return false;
       if (e.tex) SDL_DestroyTexture(e.tex);
       return true;
     });
+    if (t->gpu_ && !t->pixels_.empty() && t->scaled_.empty() && t->gpuFrame_ + kIdleFrames < frame &&
+        t->gpuSeconds_ + kIdleSeconds < now && uint64_t(t->gpuW_) * t->gpuH_ * 4 >= kWorthBytes)
+      idle.push_back(t);
+  }
+  for (Texture* t : idle) t->releaseGpu();  // takes it out of gpuHolders()
 }
 
 void Texture::releaseGpu() {
@@ -576,7 +601,10 @@ std::shared_ptr<Sprite> makeMaskSprite(const Sprite& source, float alphaThreshol
       px[i] = px[i + 1] = px[i + 2] = 0;
       px[i + 3] = 255;
     }
-  auto tex = std::make_shared<Texture>(src.width(), src.height());
+  // The picture itself is only drawn (boots, a hat): once its shape is taken, its CPU pixels need
+  // not stay beside its GPU copy.
+  src.cpuReadDone();
+  auto tex = std::make_shared<Texture>(1, 1);
   tex->setImage(src.width(), src.height(), std::move(px));
   auto s = Sprite::create(tex, 100.f);
   s->rect = source.rect;

@@ -24,7 +24,10 @@
 // pixels once its GPU copy holds the whole picture, since most pictures on the stage are only ever
 // drawn and would otherwise sit in memory twice. The first CPU read after that (a mask composite,
 // an alpha hit test, a copy to paint on) decodes the bytes again and keeps the pixels from then on:
-// a picture read once on the CPU is one that is read again.
+// a picture read once on the CPU is one that is read again (cpuReadDone() says a read was a
+// one-off). The other way round, a picture that keeps its CPU pixels gives its GPU copy back when
+// no frame has drawn it for a while (a masked dress is drawn through its composite): drawn again,
+// it is uploaded from those pixels.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -107,6 +110,14 @@ public:
   // the GPU copy holds them (see the header comment). Called on the main thread.
   using Source = std::function<std::optional<std::vector<uint8_t>>()>;
   void setSource(Source source) { source_ = std::move(source); }
+  // Pixels made from other pictures that can be made again (a mask composite of a read-only
+  // picture): with it, the CPU pixels are let go after upload like a shared picture's, and the
+  // first read remakes them (top-down RGBA, width * height * 4 bytes). Main thread.
+  using Remake = std::function<std::vector<uint8_t>()>;
+  void setRemake(Remake remake) { remake_ = std::move(remake); }
+  // The CPU reads since the pixels came back were a one-off (a mask shape made from the picture):
+  // a picture that can be decoded again lets them go once its GPU copy holds them, as before.
+  void cpuReadDone() const;
   // False while the CPU pixels are let go (they come back on the next read).
   bool pixelsResident() const { return !pixels_.empty(); }
 
@@ -148,15 +159,16 @@ public:
 
 private:
   void releaseGpu();
-  // Frees the stretched copies no frame has drawn lately, of every texture (once a frame).
-  static void dropStaleScaledCopies(uint64_t frame);
+  // Frees, once a frame, the stretched copies no frame has drawn lately and the GPU copies of
+  // pictures that still hold their CPU pixels and have not been drawn for a while.
+  static void dropStaleGpuCopies(uint64_t frame);
   // The CPU pixels, decoded again from the source when they were let go.
   std::vector<uint8_t>& px() const {
     if (pixels_.empty()) restorePixels();
     return pixels_;
   }
   void restorePixels() const;
-  void dropPixelsIfDrawnOnly();
+  void dropPixelsIfDrawnOnly() const;
   bool refusePaint(const char* what) const;
   SDL_Rect clipToImage(int x0, int y0, int x1, int y1) const;
   struct Change {
@@ -180,6 +192,7 @@ private:
   // Empty while let go (a texture always has at least one pixel otherwise).
   mutable std::vector<uint8_t> pixels_;
   Source source_;
+  Remake remake_;
   mutable bool readOnCpu_ = false;  // restored once: keep the pixels from then on
   uint64_t version_ = 1;
   uint64_t id_ = 0;
@@ -187,6 +200,8 @@ private:
   SDL_Texture* gpu_ = nullptr;
   SDL_Renderer* gpuOwner_ = nullptr;
   uint64_t gpuVersion_ = 0;
+  uint64_t gpuFrame_ = 0;    // the last frame the GPU copy was asked for
+  double gpuSeconds_ = 0;    // and when, on the real-time clock
   int gpuW_ = 0, gpuH_ = 0;
   bool gpuDirect_ = false;  // the GPU copy is a streaming texture written in place
 };

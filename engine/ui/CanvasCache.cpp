@@ -129,22 +129,40 @@ void CanvasCache::record(Canvas& canvas, SDL_Renderer* sdl, const Affine2& world
   canvas.drawUi(now_);
   // A canvas that has never drawn anything (a cover or an overlay waiting to be shown) owns no
   // pixels yet: a full-screen texture to clear and upload every start would be all it cost.
-  if (bareWhenEmpty && !texture_ && now_.items.empty()) return;
+  if (bareWhenEmpty && !holds_ && now_.items.empty()) return;
   // One that has drawn nothing for a while (the transition cover once lifted) gives its pixels
   // back; a later frame with something to draw paints from nothing, as the first one did.
   emptyFrames_ = now_.items.empty() ? emptyFrames_ + 1 : 0;
   if (bareWhenEmpty && emptyFrames_ > kIdleFrames) {
-    texture_.reset();
+    letGo();
     return;
   }
-  if (!texture_ || texture_->width() != w || texture_->height() != h) {
-    texture_ = std::make_shared<Texture>(w, h);
+  if (!holds_ || width_ != w || height_ != h) {
+    letGo();
+    holds_ = true;
+    width_ = w;
+    height_ = h;
     tilesX_ = (w + kTile - 1) / kTile;
     tilesY_ = (h + kTile - 1) / kTile;
     dirty_.assign(size_t(tilesX_) * tilesY_, 0);
     kinds_.assign(size_t(tilesX_) * tilesY_, Empty);
     everything_ = true;
   }
+  // A CPU copy only for comparing; one started now must be painted whole to be a copy.
+  const bool keepCopy = !bareWhenEmpty || g_verify;
+  if (keepCopy && mirror_.empty()) {
+    mirror_.assign(size_t(w) * h * 4, 0);
+    everything_ = true;
+  } else if (!keepCopy && !mirror_.empty()) {
+    std::vector<uint8_t>().swap(mirror_);
+  }
+}
+
+void CanvasCache::letGo() {
+  holds_ = false;
+  gpu_.release();
+  std::vector<uint8_t>().swap(mirror_);
+  std::vector<uint8_t>().swap(band_);
 }
 
 void CanvasCache::markBox(const PixelBox& b) {
@@ -218,8 +236,43 @@ void CanvasCache::markChanges() {
     }
 }
 
-void CanvasCache::repaint() {
-  const int w = texture_->width(), h = texture_->height();
+void CanvasCache::paintTile(const RasterTarget& target, const std::vector<uint32_t>& list, const PixelBox& tile) {
+  const auto& cmds = now_.commands;
+  const RasterVertex* verts = now_.vertices.data();
+  const int* idx = now_.indices.data();
+  // From the last command that covers the tile opaquely (nothing before it shows there, and an
+  // opaque pixel is the same whatever lay beneath), or from a cleared tile.
+  size_t from = list.size();
+  while (from > 0 && !coversOpaquely(cmds[list[from - 1]], verts, idx, tile)) --from;
+  const bool covered = from > 0;
+  if (!covered) {
+    for (int y = tile.y0; y < tile.y1; ++y) std::memset(target.at(tile.x0, y), 0, size_t(tile.x1 - tile.x0) * 4);
+  } else {
+    --from;
+  }
+  for (size_t k = from; k < list.size(); ++k)
+    if (cmds[list[k]].box.intersects(tile)) rasterize(target, cmds[list[k]], verts, idx, tile);
+  // What kind of tile it is now, for drawing the cache out. Painting over an opaque pixel leaves
+  // it opaque, so a tile that began with an opaque cover needs no look.
+  size_t kind = size_t(tile.y0 / kTile) * tilesX_ + size_t(tile.x0 / kTile);
+  if (covered) {
+    kinds_[kind] = Opaque;
+    return;
+  }
+  bool anyOpaque = false, anyClear = false, anyPartial = false;
+  for (int y = tile.y0; y < tile.y1 && !anyPartial; ++y) {
+    const uint8_t* p = target.at(tile.x0, y) + 3;
+    for (int x = tile.x0; x < tile.x1; ++x, p += 4) {
+      if (*p == 255) anyOpaque = true;
+      else if (*p == 0) anyClear = true;
+      else anyPartial = true;
+    }
+  }
+  kinds_[kind] = anyPartial || (anyOpaque && anyClear) ? Partial : anyOpaque ? Opaque : Empty;
+}
+
+void CanvasCache::repaint(GpuTexture* gpu) {
+  const int w = width_, h = height_;
   if (everything_) std::fill(dirty_.begin(), dirty_.end(), 1);
   everything_ = false;
   lastRepainted_ = 0;
@@ -251,76 +304,36 @@ void CanvasCache::repaint() {
   std::fill(dirty_.begin(), dirty_.end(), 0);
   if (rects.empty()) return;
 
-  RasterTarget target{texture_->data(), w, h};
   const auto& cmds = now_.commands;
-  const RasterVertex* verts = now_.vertices.data();
-  const int* idx = now_.indices.data();
-  // Every tile is painted on its own from the commands reaching its rectangle.
-  std::vector<std::vector<uint32_t>> reaching(rects.size());  // per rectangle, in draw order
-  struct TileJob {
-    uint32_t rect;
-    PixelBox tile;
-  };
-  std::vector<TileJob> jobs;
-  for (size_t ri = 0; ri < rects.size(); ++ri) {
-    const PixelBox& r = rects[ri];
+  std::vector<uint32_t> reaching;  // the commands reaching one rectangle, in draw order
+  // One thread: sharing a first paint's tiles among helpers saved little time on a busy machine
+  // and cost more processor time than it saved.
+  for (const PixelBox& r : rects) {
+    reaching.clear();
     for (const auto& item : now_.items) {
       if (!item.box.intersects(r)) continue;
       for (uint32_t k = 0; k < item.commandCount; ++k)
-        if (cmds[item.firstCommand + k].box.intersects(r)) reaching[ri].push_back(item.firstCommand + k);
+        if (cmds[item.firstCommand + k].box.intersects(r)) reaching.push_back(item.firstCommand + k);
     }
-    // Whole tiles of the grid: a rectangle is made of them (clipped at the canvas's edge).
-    for (int ty = r.y0; ty < r.y1; ty += kTile)
-      for (int tx = r.x0; tx < r.x1; tx += kTile)
-        jobs.push_back({uint32_t(ri), {tx, ty, std::min(r.x1, tx + kTile), std::min(r.y1, ty + kTile)}});
-    texture_->markDirty({r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0});
     lastRepainted_ += uint64_t(r.x1 - r.x0) * uint64_t(r.y1 - r.y0);
+    // Each tile row of the rectangle is painted into the band, then sent on.
+    const int bw = r.x1 - r.x0;
+    if (band_.size() < size_t(bw) * kTile * 4) band_.resize(size_t(bw) * kTile * 4);
+    for (int by = r.y0; by < r.y1; by += kTile) {
+      const int by1 = std::min(r.y1, by + kTile);
+      const RasterTarget band{band_.data(), w, h, r.x0, by, bw};
+      for (int tx = r.x0; tx < r.x1; tx += kTile) paintTile(band, reaching, {tx, by, std::min(r.x1, tx + kTile), by1});
+      if (gpu) gpu->upload({r.x0, by, bw, by1 - by}, band_.data(), bw * 4);
+      if (!mirror_.empty())
+        for (int y = by; y < by1; ++y)
+          std::memcpy(&mirror_[(size_t(y) * w + r.x0) * 4], band.at(r.x0, y), size_t(bw) * 4);
+    }
   }
-  auto paintTile = [&](const TileJob& job) {
-    const std::vector<uint32_t>& list = reaching[job.rect];
-    const PixelBox& tile = job.tile;
-    // From the last command that covers the tile opaquely (nothing before it shows there, and an
-    // opaque pixel is the same whatever lay beneath), or from a cleared tile.
-    size_t from = list.size();
-    while (from > 0 && !coversOpaquely(cmds[list[from - 1]], verts, idx, tile)) --from;
-    const bool covered = from > 0;
-    if (!covered) {
-      for (int y = tile.y0; y < tile.y1; ++y)
-        std::memset(target.pixels + (size_t(y) * w + tile.x0) * 4, 0, size_t(tile.x1 - tile.x0) * 4);
-    } else {
-      --from;
-    }
-    for (size_t k = from; k < list.size(); ++k)
-      if (cmds[list[k]].box.intersects(tile)) rasterize(target, cmds[list[k]], verts, idx, tile);
-    // What kind of tile it is now, for drawing the cache out. Painting over an opaque pixel leaves
-    // it opaque, so a tile that began with an opaque cover needs no look.
-    size_t kind = size_t(tile.y0 / kTile) * tilesX_ + size_t(tile.x0 / kTile);
-    if (covered) {
-      kinds_[kind] = Opaque;
-      return;
-    }
-    bool anyOpaque = false, anyClear = false, anyPartial = false;
-    for (int y = tile.y0; y < tile.y1 && !anyPartial; ++y) {
-      const uint8_t* p = target.pixels + (size_t(y) * w + tile.x0) * 4 + 3;
-      for (int x = tile.x0; x < tile.x1; ++x, p += 4) {
-        if (*p == 255) anyOpaque = true;
-        else if (*p == 0) anyClear = true;
-        else anyPartial = true;
-      }
-    }
-    kinds_[kind] = anyPartial || (anyOpaque && anyClear) ? Partial : anyOpaque ? Opaque : Empty;
-  };
-  // One thread: sharing a first paint's tiles among helpers saved little time on a busy machine
-  // and cost more processor time than it saved.
-  for (const TileJob& job : jobs) paintTile(job);
-  texture_->apply();  // one change a frame: the GPU copy takes the area around this frame's rectangles
   totalRepainted_ += lastRepainted_;
 }
 
-void CanvasCache::composite(RenderContext& ctx) {
-  SDL_Texture* gpu = texture_->gpuTexture(ctx.sdl);
-  if (!gpu) return;
-  const int w = texture_->width(), h = texture_->height();
+void CanvasCache::composite(RenderContext& ctx, SDL_Texture* gpu) {
+  const int w = width_, h = height_;
   int copies = 0;
   auto copy = [&](const SDL_Rect& r, Kind k) {
     SDL_SetTextureBlendMode(gpu, k == Opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -365,10 +378,13 @@ void CanvasCache::draw(Canvas& canvas, RenderContext& ctx) {
   if (w <= 0 || h <= 0) SDL_GetRendererOutputSize(ctx.sdl, &w, &h);
   if (w <= 0 || h <= 0) return;
   record(canvas, ctx.sdl, ctx.worldToTarget, w, h);
-  if (!texture_) return;
+  if (!holds_) return;
+  SDL_Texture* gpu = gpu_.get(ctx.sdl, w, h);
+  if (!gpu) return;
+  if (gpu_.fresh()) everything_ = true;  // a new texture holds nothing yet
   if (!everything_) markChanges();
-  repaint();
-  composite(ctx);
+  repaint(&gpu_);
+  composite(ctx, gpu);
   if (g_verify) {
     CanvasCache fresh;
     fresh.paintAll(canvas, ctx.sdl, ctx.worldToTarget, w, h);
@@ -384,14 +400,15 @@ void CanvasCache::draw(Canvas& canvas, RenderContext& ctx) {
 void CanvasCache::paintAll(Canvas& canvas, SDL_Renderer* sdl, const Affine2& worldToTarget, int w, int h) {
   record(canvas, sdl, worldToTarget, w, h, false);
   everything_ = true;
-  repaint();
+  repaint(nullptr);
 }
 
 std::string CanvasCache::differenceFrom(const CanvasCache& fresh) const {
-  if (!texture_ || !fresh.texture_) return texture_ == fresh.texture_ ? "" : "one of them has no pixels";
-  const int w = texture_->width(), h = texture_->height();
-  if (fresh.texture_->width() != w || fresh.texture_->height() != h) return "sizes differ";
-  const uint8_t *a = texture_->data(), *b = fresh.texture_->data();
+  if (!holds_ || !fresh.holds_) return holds_ == fresh.holds_ ? "" : "one of them has no pixels";
+  if (mirror_.empty() || fresh.mirror_.empty()) return "no CPU copy kept to compare (compare while verifying)";
+  const int w = width_, h = height_;
+  if (fresh.width_ != w || fresh.height_ != h) return "sizes differ";
+  const uint8_t *a = mirror_.data(), *b = fresh.mirror_.data();
   for (int y = 0; y < h; ++y)
     if (std::memcmp(a + size_t(y) * w * 4, b + size_t(y) * w * 4, size_t(w) * 4) != 0)
       for (int x = 0; x < w; ++x) {

@@ -12,6 +12,11 @@
 // The cache is then drawn onto the target in runs of tiles: opaque runs copied, partly transparent
 // ones blended, empty ones skipped. Draw order, masks and canvas groups are those of the tree walk
 // itself, so a cached frame is pixel for pixel the frame a full redraw gives (verify() checks it).
+//
+// Memory: a dirty tile is painted from nothing, never from what the cache held before, so the
+// finished pixels live only in the renderer's texture. Tiles are painted into a band of one tile
+// row and uploaded from there; a full-screen canvas costs one screen of memory, not two. Only a
+// cache that is compared (--verify-ui-cache, paintAll) keeps a CPU copy of its pixels.
 #include <SDL2/SDL_rect.h>
 
 #include <cstdint>
@@ -19,10 +24,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/GpuTexture.h"
 #include "engine/ui/UiPainter.h"
 #include "engine/ui/UiRaster.h"
 
 struct SDL_Renderer;
+struct SDL_Texture;
 
 namespace eng {
 
@@ -77,7 +84,11 @@ public:
   // Pixels painted again in the last draw (0 when nothing changed), and in all draws.
   uint64_t lastRepaintedPixels() const { return lastRepainted_; }
   uint64_t totalRepaintedPixels() const { return totalRepainted_; }
-  const Texture* pixels() const { return texture_.get(); }
+  // True from the first draw with something to show until the canvas has been empty for a while.
+  bool holdsPixels() const { return holds_; }
+  // The CPU copy (top-down RGBA rows of the target's size) of a cache that is compared: while
+  // verifying, or one made by paintAll. nullptr otherwise.
+  const uint8_t* pixels() const { return mirror_.empty() ? nullptr : mirror_.data(); }
 
   // Every frame of every canvas also painted from nothing and compared (slow; QA runs): the
   // differences are logged, and counted here.
@@ -92,11 +103,19 @@ private:
   // Marks what differs between the previous record and the current one.
   void markChanges();
   void markBox(const PixelBox& b);
-  void repaint();
-  void composite(RenderContext& ctx);
+  // Paints the dirty tiles and sends them to `gpu` (when there is one) and to the CPU copy (when
+  // one is kept).
+  void repaint(GpuTexture* gpu);
+  void paintTile(const RasterTarget& target, const std::vector<uint32_t>& reaching, const PixelBox& tile);
+  void composite(RenderContext& ctx, SDL_Texture* texture);
+  void letGo();
 
   RecordingUiPainter now_, before_;
-  std::shared_ptr<Texture> texture_;
+  GpuTexture gpu_;
+  std::vector<uint8_t> mirror_;  // the CPU copy, only while compared
+  std::vector<uint8_t> band_;    // one tile row being painted
+  bool holds_ = false;
+  int width_ = 0, height_ = 0;
   int tilesX_ = 0, tilesY_ = 0;
   std::vector<uint8_t> dirty_;
   std::vector<Kind> kinds_;

@@ -156,13 +156,13 @@ void paintFiltered(const RasterTarget& t, const Sampler& s, const UprightRect& q
       if (c[3] == 255) {
         const uint8_t px[4] = {uint8_t(c[0]), uint8_t(c[1]), uint8_t(c[2]), 255};
         for (int y = area.y0; y < area.y1; ++y) {
-          uint8_t* d = t.pixels + (size_t(y) * t.width + area.x0) * 4;
+          uint8_t* d = t.at(area.x0, y);
           for (int i = 0; i < w; ++i, d += 4) std::memcpy(d, px, 4);
         }
         return;
       }
       for (int y = area.y0; y < area.y1; ++y) {
-        uint8_t* d = t.pixels + (size_t(y) * t.width + area.x0) * 4;
+        uint8_t* d = t.at(area.x0, y);
         for (int i = 0; i < w; ++i, d += 4) blend(d, c[0], c[1], c[2], c[3]);
       }
       return;
@@ -172,7 +172,7 @@ void paintFiltered(const RasterTarget& t, const Sampler& s, const UprightRect& q
     const Tap r = tapAt((q.va + (y + 0.5 - q.ya) * dv) * s.h, s.ty0, s.ty1);
     const uint8_t* row0 = s.at(0, r.i0);
     const uint8_t* row1 = s.at(0, r.i1);
-    uint8_t* d = t.pixels + (size_t(y) * t.width + area.x0) * 4;
+    uint8_t* d = t.at(area.x0, y);
     for (int i = 0; i < w; ++i, d += 4) {
       const Tap& c = cols[size_t(i)];
       const uint8_t *a = row0 + size_t(c.i0) * 4, *b = row0 + size_t(c.i1) * 4;
@@ -203,7 +203,7 @@ void paintRect(const RasterTarget& t, const Sampler& s, const UprightRect& q, Pi
   if (!s.px) {
     const uint32_t r = q.rgba & 255, g = q.rgba >> 8 & 255, b = q.rgba >> 16 & 255, a = q.rgba >> 24;
     for (int y = area.y0; y < area.y1; ++y) {
-      uint8_t* d = t.pixels + (size_t(y) * t.width + area.x0) * 4;
+      uint8_t* d = t.at(area.x0, y);
       if (a == 255) {
         for (int i = 0; i < w; ++i, d += 4) std::memcpy(d, &q.rgba, 4);
       } else {
@@ -228,7 +228,7 @@ void paintRect(const RasterTarget& t, const Sampler& s, const UprightRect& q, Pi
     return;
   }
   for (int y = area.y0; y < area.y1; ++y) {
-    uint8_t* d = t.pixels + (size_t(y) * t.width + area.x0) * 4;
+    uint8_t* d = t.at(area.x0, y);
     const uint8_t* row = s.at(0, s.row(q.va + (y + 0.5 - q.ya) * dv));
     if (!tinted) {
       for (int i = 0; i < w; ++i, d += 4) {
@@ -270,7 +270,7 @@ void paintTriangle(const RasterTarget& t, const Sampler& s, RasterVertex a, Rast
   auto channel = [](uint32_t v, int k) { return double(v >> (8 * k) & 255); };
   for (int y = box.y0; y < box.y1; ++y) {
     const double cy = y + 0.5;
-    uint8_t* d = t.pixels + (size_t(y) * t.width + box.x0) * 4;
+    uint8_t* d = t.at(box.x0, y);
     for (int x = box.x0; x < box.x1; ++x, d += 4) {
       const double cx = x + 0.5;
       const double w0 = e0.at(cx, cy), w1 = e1.at(cx, cy), w2 = e2.at(cx, cy);

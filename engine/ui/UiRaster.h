@@ -53,10 +53,16 @@ struct RasterCommand {
   PixelBox box;                              // every pixel the command may touch
 };
 
-// Straight-alpha RGBA bytes, rows top to bottom (the layout of Texture::data()).
+// Straight-alpha RGBA bytes, rows top to bottom (the layout of Texture::data()), of a target
+// width x height. The buffer may hold only a band of it: `pixels` is then pixel (originX, originY)
+// and rows are `stride` pixels apart (0: width), and nothing is painted outside the band.
 struct RasterTarget {
   uint8_t* pixels = nullptr;
   int width = 0, height = 0;
+  int originX = 0, originY = 0, stride = 0;
+  uint8_t* at(int x, int y) const {
+    return pixels + (size_t(y - originY) * size_t(stride ? stride : width) + size_t(x - originX)) * 4;
+  }
 };
 
 // The pixels a command touches, for RasterCommand::box: the triangles' extent, cut to the clip

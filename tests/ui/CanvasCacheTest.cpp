@@ -11,6 +11,7 @@
 
 #include "UiFixture.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Renderable.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/CanvasCache.h"
@@ -128,15 +129,17 @@ protected:
     surface = SDL_CreateRGBSurfaceWithFormat(0, 750, 1334, 32, SDL_PIXELFORMAT_ARGB8888);
     sdl = SDL_CreateSoftwareRenderer(surface);
     ASSERT_NE(sdl, nullptr) << SDL_GetError();
+    // A cache keeps a CPU copy of its pixels only while compared; these tests compare every frame.
+    CanvasCache::setVerify(true);
   }
   void TearDown() override {
+    CanvasCache::setVerify(false);
     root.reset();
-    releaseRenderResourcesForTest();
+    releaseRenderResources(sdl);
     SDL_DestroyRenderer(sdl);
     SDL_FreeSurface(surface);
     UiTest::TearDown();
   }
-  void releaseRenderResourcesForTest() { Texture::releaseGpuTextures(sdl); }
   // One frame: the canvas drawn through its cache onto a cleared screen.
   void draw() {
     SDL_SetRenderDrawColor(sdl, 10, 20, 30, 255);
@@ -165,7 +168,8 @@ protected:
     canvas->drawUi(rec);
     std::vector<uint8_t> px(size_t(750) * 1334 * 4, 0);
     for (auto& c : rec.commands) rasterize({px.data(), 750, 1334}, c, rec.vertices.data(), rec.indices.data(), {0, 0, 750, 1334});
-    return std::memcmp(px.data(), canvas->cache()->pixels()->data(), px.size()) == 0;
+    const uint8_t* cached = canvas->cache()->pixels();
+    return cached && std::memcmp(px.data(), cached, px.size()) == 0;
   }
   // The screen against the same painting laid over the cleared screen, at every pixel the painting
   // leaves fully opaque or fully clear: a tile drawn out as opaque that is not, or as empty that is
@@ -290,12 +294,12 @@ TEST_F(CanvasCacheTest, ACanvasHoldsNoPixelsUntilItFirstDrawsSomething) {
   auto centre = [&] { return static_cast<const uint32_t*>(surface->pixels)[size_t(667) * (surface->pitch / 4) + 375] & 0xFFFFFF; };
   const uint32_t cleared = 0x0A141E, shown = 0xC8285A;
   draw();
-  EXPECT_EQ(canvas->cache()->pixels(), nullptr);
+  EXPECT_FALSE(canvas->cache()->holdsPixels());
   EXPECT_EQ(centre(), cleared) << "nothing drawn over the screen";
 
   cover.setActive(true);
   draw();
-  ASSERT_NE(canvas->cache()->pixels(), nullptr);
+  ASSERT_TRUE(canvas->cache()->holdsPixels());
   EXPECT_EQ(againstFullRedraw(), "");
   EXPECT_EQ(centre(), shown);
 
