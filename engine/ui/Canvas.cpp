@@ -141,9 +141,7 @@ void Canvas::draw(RenderContext& ctx) {
 }
 
 std::optional<uint64_t> Canvas::drawnSignature() const {
-  const Texture* px = cache_ ? cache_->pixels() : nullptr;
-  if (!px) return 0;  // nothing drawn
-  return px->id() * 0x9e3779b97f4a7c15ull ^ px->version();
+  return cache_ ? cache_->drawnSignature() : 0;  // 0: nothing drawn
 }
 
 namespace {

@@ -115,7 +115,10 @@ void RecordingUiPainter::triangles(Texture* texture, const UiVertex* v, int n, c
 
 // ---- the cache ----
 
-CanvasCache::CanvasCache() = default;
+CanvasCache::CanvasCache() {
+  static std::atomic<uint64_t> next{1};
+  id_ = next++;
+}
 CanvasCache::~CanvasCache() = default;
 
 void CanvasCache::setVerify(bool on) { g_verify = on; }
@@ -303,6 +306,7 @@ void CanvasCache::repaint(GpuTexture* gpu) {
   }
   std::fill(dirty_.begin(), dirty_.end(), 0);
   if (rects.empty()) return;
+  ++version_;
 
   const auto& cmds = now_.commands;
   std::vector<uint32_t> reaching;  // the commands reaching one rectangle, in draw order

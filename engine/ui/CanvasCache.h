@@ -86,6 +86,9 @@ public:
   uint64_t totalRepaintedPixels() const { return totalRepainted_; }
   // True from the first draw with something to show until the canvas has been empty for a while.
   bool holdsPixels() const { return holds_; }
+  // Names the pixels the cache holds now: it changes whenever any of them may have (a tile
+  // repainted, the texture made anew); 0 while it holds none.
+  uint64_t drawnSignature() const { return holds_ ? id_ * 0x9e3779b97f4a7c15ull ^ version_ : 0; }
   // The CPU copy (top-down RGBA rows of the target's size) of a cache that is compared: while
   // verifying, or one made by paintAll. nullptr otherwise.
   const uint8_t* pixels() const { return mirror_.empty() ? nullptr : mirror_.data(); }
@@ -115,6 +118,7 @@ private:
   std::vector<uint8_t> mirror_;  // the CPU copy, only while compared
   std::vector<uint8_t> band_;    // one tile row being painted
   bool holds_ = false;
+  uint64_t id_ = 0, version_ = 0;
   int width_ = 0, height_ = 0;
   int tilesX_ = 0, tilesY_ = 0;
   std::vector<uint8_t> dirty_;
