@@ -52,6 +52,8 @@ MENU_POPUPS = ["Canvas/PopupUnlockNewTopic/Window/OkButton"]
 # The most the resident size may grow from the menu after the first match to the menu after the
 # last (MB of 10^6 bytes); the game stays near 1.5 MB, well inside it.
 MAX_GROWTH_MB = 5
+# The most it may reach at any moment of the run (MB of 10^6 bytes); the run peaks near 110 MB.
+MAX_PEAK_MB = 120
 
 KEYS = ["WIN_COUNTED", "COMPLETE_XXX_MATCHES", "SOFT_CURRENCY", "KEY", "CURRENT_WIN_PROBABILITY"]
 
@@ -370,6 +372,9 @@ def final_script(rows, drawn_win, seed, outcomes):
     out += ["", "# Back at the menu, twenty matches keep no more resident than one did: a growth is a leak or",
             "# freed memory kept from the system.",
             f"expect-memory growth after-match-1 {MAX_GROWTH_MB}",
+            "# No match's busiest moment (the guided match, a grading and its result panel) came near",
+            "# a phone's budget; about 110 MB is what they reach now.",
+            f"expect-memory peak {MAX_PEAK_MB}",
             "", "# The install's random user id is the only value two runs do not share.",
             "delete-pref UUID_KEY", "dump-prefs profile.json", "screenshot final.png",
             "# In an AddressSanitizer build: nothing leaked over the twenty matches.", "leak-check"]

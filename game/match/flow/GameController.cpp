@@ -296,7 +296,11 @@ void GameController::onStart() {
           if (!img) return;
           img->setSprite(s);
           img->node().setActive(true);
-          if (eng::Node* d = find(backgroundDefaultPath)) d->setActive(false);
+          // Hidden for good under the task's own: its full-screen picture need not stay held.
+          if (eng::Node* d = find(backgroundDefaultPath)) {
+            d->setActive(false);
+            if (auto* under = d->getComponent<eng::UiImage>()) under->setSprite(nullptr);
+          }
         },
         100.f);
   }
