@@ -4,7 +4,7 @@
 set -euo pipefail
 
 STYLORA_PACKAGES=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git lld
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   nlohmann-json3-dev libcurl4-openssl-dev libsqlite3-dev sqlite3 libstb-dev libcpp-httplib-dev libboost-dev nginx
   libcairo2-dev libharfbuzz-dev libharfbuzz-bin
