@@ -9,6 +9,8 @@
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
+#include "MatchOpening.h"
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -93,16 +95,7 @@ void BM_StripScrollsWhileThumbnailsStreamIn(benchmark::State& st) {
   eng::prefs().setInt("IS_TUT_DONE", 1);
   eng::prefs().setInt(stylora::GameManager::WIN_COUNT, 60);
   eng::scenes().setBuildList({"GamePlay"});
-  eng::scenes().loadScene("GamePlay");
-  frame();
-  frame();
-  auto* ld = stylora::LoadData::instance();
-  for (const auto& t : ld->taskData.tasks)
-    if (t.id == 101) ld->task = t;
-  ld->GetTopic();
-  ld->GetTopicData(stylora::topicFileName(1), [](const std::string&) {});
-  stylora::GameManager::instance()->GetValue();
-  eng::scenes().loadScene("GamePlay");
+  openTask101Match([] { frame(); });
   for (int i = 0; i < 200; ++i) frame(), settle();  // the entrance is over, the first tab is open
 
   auto* wardrobe = stylora::ItemController::instance();
@@ -142,7 +135,7 @@ void BM_StripScrollsWhileThumbnailsStreamIn(benchmark::State& st) {
       if (s) distinct.insert(s->name);
       done(std::move(s));
     };
-    if (inLocal == 1) return ld->LoadSprite(path, inLocal, counted, 100.f);
+    if (inLocal == 1) return stylora::LoadData::instance()->LoadSprite(path, inLocal, counted, 100.f);
     network.push_back({frameNo + 3 + int(network.size() % 7), stylora::pictureResourceName(path), counted});
   };
   auto deliverDue = [&] {

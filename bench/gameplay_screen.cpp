@@ -23,6 +23,8 @@
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
+#include "MatchOpening.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -128,16 +130,7 @@ struct Screen {
     eng::prefs().setInt("isPlayFirstTime", 0);
     eng::prefs().setInt(stylora::GameManager::WIN_COUNT, 60);
     eng::scenes().setBuildList({"Loading", "MainMenu", "GamePlay"});
-    eng::scenes().loadScene("GamePlay");
-    frame();
-    frame();
-    auto* ld = stylora::LoadData::instance();
-    for (const auto& t : ld->taskData.tasks)
-      if (t.id == 101) ld->task = t;
-    ld->GetTopic();
-    ld->GetTopicData(stylora::topicFileName(1), [](const std::string&) {});
-    stylora::GameManager::instance()->GetValue();
-    eng::scenes().loadScene("GamePlay");
+    openTask101Match([] { frame(); });
     frame();
     wardrobe = stylora::ItemController::instance();
     ui = stylora::UIController::instance();

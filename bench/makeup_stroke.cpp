@@ -9,6 +9,8 @@
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
+#include "MatchOpening.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -26,7 +28,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/store/PrefStore.h"
 #include "engine/ui/UiSystem.h"
-#include "game/boot/SortingLayers.h"
+#include "game/GameComponents.h"
 #include "game/data/catalog/TypeID.h"
 #include "game/data/loading/ContentPath.h"
 #include "game/data/loading/LoadData.h"
@@ -77,15 +79,10 @@ struct Match {
   stylora::DrawController* draw = nullptr;
 
   Match() {
+    // The one registration the game uses: with a partial list the screen's own components were
+    // skipped as unknown, and the frame measured was not the screen a player sees.
     static bool registered = [] {
-      stylora::installGameSortingLayers();
-      eng::registerRenderComponents();
-      eng::registerParticleComponents();
-      eng::registerUiComponents();
-      stylora::registerServiceComponents();
-      stylora::registerItemControllerComponent();
-      stylora::registerCompetitorComponents();
-      stylora::registerMakeupComponents();
+      stylora::registerGameComponents();
       return true;
     }();
     (void)registered;
@@ -95,16 +92,7 @@ struct Match {
     eng::prefs().setInt("IS_TUT_DONE", 1);
     eng::prefs().setInt(stylora::GameManager::WIN_COUNT, 60);
     eng::scenes().setBuildList({"GamePlay"});
-    eng::scenes().loadScene("GamePlay");
-    frame();
-    frame();
-    auto* ld = stylora::LoadData::instance();
-    for (const auto& t : ld->taskData.tasks)
-      if (t.id == 101) ld->task = t;
-    ld->GetTopic();
-    ld->GetTopicData(stylora::topicFileName(1), [](const std::string&) {});
-    stylora::GameManager::instance()->GetValue();
-    eng::scenes().loadScene("GamePlay");
+    openTask101Match([] { frame(); });
     frame();
     wardrobe = stylora::ItemController::instance();
     stylora::RandomModel::instance()->LoadDefaultItem();

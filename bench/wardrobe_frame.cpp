@@ -9,6 +9,8 @@
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
+#include "MatchOpening.h"
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -16,6 +18,7 @@
 
 #include "engine/app/FrameLoop.h"
 #include "engine/core/MainThread.h"
+#include "game/GameComponents.h"
 #include "engine/core/Resources.h"
 #include "engine/motion/Particles.h"
 #include "engine/render/PictureCache.h"
@@ -80,12 +83,10 @@ struct Match {
   Canvas canvas;
 
   Match() {
+    // The one registration the game uses: with a partial list the scene's sorting layers and UI
+    // were unknown, and the frame measured was not the screen a player sees.
     static bool registered = [] {
-      eng::registerRenderComponents();
-      eng::registerParticleComponents();
-      stylora::registerServiceComponents();
-      stylora::registerItemControllerComponent();
-      stylora::registerCompetitorComponents();
+      stylora::registerGameComponents();
       return true;
     }();
     (void)registered;
@@ -95,16 +96,7 @@ struct Match {
     eng::prefs().setInt("IS_TUT_DONE", 1);
     eng::prefs().setInt(stylora::GameManager::WIN_COUNT, 60);
     eng::scenes().setBuildList({"GamePlay"});
-    eng::scenes().loadScene("GamePlay");
-    frame();
-    frame();
-    auto* ld = stylora::LoadData::instance();
-    for (const auto& t : ld->taskData.tasks)
-      if (t.id == 101) ld->task = t;
-    ld->GetTopic();
-    ld->GetTopicData(stylora::topicFileName(1), [](const std::string&) {});
-    stylora::GameManager::instance()->GetValue();
-    eng::scenes().loadScene("GamePlay");
+    openTask101Match([] { frame(); });
     frame();
     wardrobe = stylora::ItemController::instance();
     bot = stylora::CompetitorModel::instance();
