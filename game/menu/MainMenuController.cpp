@@ -106,13 +106,7 @@ void MainMenuController::onInstanceAwake() {
         landed();
         return;
       }
-      fly->type = 0;
-      fly->startIcon = &from;
-      fly->startText = amount;
-      fly->destinationText = balance;
-      if (eng::ParticleSystem* burst = fly->destination)
-        if (icon) burst->node().setPosition(icon->position());
-      fly->Show(coins, false, std::move(landed));
+      fly->ShowCoinsFrom(coins, from, amount, balance, icon, std::move(landed));
     };
   }
 }

@@ -64,6 +64,16 @@ void CurrencyFly::Fly(int rewardValue, bool scaleOnFly, std::function<void()> ca
   Show(rewardValue, scaleOnFly, std::move(callback));
 }
 
+void CurrencyFly::ShowCoinsFrom(int coins, eng::Node& from, Counting* fromText, Counting* toText, eng::Node* toIcon,
+                                std::function<void()> landed) {
+  type = 0;
+  startIcon = &from;
+  startText = fromText;
+  destinationText = toText;
+  if (destination && toIcon) destination->node().setPosition(toIcon->position());
+  Show(coins, false, std::move(landed));
+}
+
 void CurrencyFly::Show(int rewardValue, bool scaleOnFly, std::function<void()> callback) {
   resolve();
   if (!node().activeInHierarchy()) {

@@ -48,6 +48,11 @@ public:
   void Fly(int rewardValue, bool scaleOnFly, std::function<void()> callback);
   // Flies an amount that was already credited.
   void Show(int rewardValue, bool scaleOnFly, std::function<void()> callback);
+  // Flies already-credited coins from `from` (its amount label `fromText`) to the balance label
+  // `toText`, the landing burst placed on `toIcon`: how a pop-up's free coins reach a screen's
+  // counter.
+  void ShowCoinsFrom(int coins, eng::Node& from, Counting* fromText, Counting* toText, eng::Node* toIcon,
+                     std::function<void()> landed);
   bool flying() const { return flying_; }
 
   // The 11 points of the flight's arc from `start` to `end`, `height` high at its middle.

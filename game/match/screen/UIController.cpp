@@ -146,13 +146,7 @@ void UIController::plugCoinFlight() {
   Counting* balance = coin && coin->find("Text") ? coin->find("Text")->getComponent<Counting>() : nullptr;
   eng::Node* icon = coin ? coin->find("Icon") : nullptr;
   popup->flyCoins = [fly, amount, balance, icon](int coins, eng::Node& from, std::function<void()> landed) {
-    fly->type = 0;
-    fly->startIcon = &from;
-    fly->startText = amount;
-    fly->destinationText = balance;
-    if (eng::ParticleSystem* burst = fly->destination)
-      if (icon) burst->node().setPosition(icon->position());
-    fly->Show(coins, false, std::move(landed));
+    fly->ShowCoinsFrom(coins, from, amount, balance, icon, std::move(landed));
   };
 }
 
