@@ -97,7 +97,8 @@ struct Match {
     eng::prefs().setInt(stylora::GameManager::WIN_COUNT, 60);
     eng::scenes().setBuildList({"GamePlay"});
     openTask101Match([] { frame(); });
-    frame();
+    // The match screen plays its entrance first (cover, model coming on); timed frames come after.
+    for (int i = 0; i < 140; ++i) frame();
     wardrobe = stylora::ItemController::instance();
     bot = stylora::CompetitorModel::instance();
     for (auto& [type, items] : wardrobe->itemData)
